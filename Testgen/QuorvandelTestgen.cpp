@@ -1,0 +1,216 @@
+#include "QuorvandelTestgen.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform.h"
+
+int n, k, q;
+int a[MAX][DIM];
+int b[MAX][DIM];
+
+namespace {
+
+// The sample test, stored shifted by +10 so that every value is in [0, 20].
+const int coords[11][4] = {
+    {7, 1, 19, 5},   {18, 6, 15, 0},  {17, 5, 6, 4},  {10, 1, 5, 20},
+    {20, 20, 8, 20}, {3, 18, 13, 8},  {13, 5, 15, 1}, {1, 19, 5, 6},
+    {13, 15, 10, 4}, {15, 16, 19, 4}, {13, 5, 15, 1},
+};
+const int queries[5][4] = {
+    {1, 19, 1, 9}, {17, 12, 2, 17}, {16, 15, 1, 2}, {17, 12, 2, 17}, {10, 1, 5, 20},
+};
+const int SAMPLE_SHIFT = 10;
+
+// n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
+const int PLAN[numTests + 1][3] = {
+    {0, 0, 0},
+    {100, 1, 10},         {10000, 1, 10000},   {100000, 1, 100000}, {100000, 1, 100000},
+    {1, 2, 100000},       {2000, 2, 1000},     {10000, 2, 20000},   {50000, 2, 50000},
+    {100000, 2, 100000},  {100000, 2, 100000}, {20000, 3, 20000},   {50000, 3, 50000},
+    {100000, 3, 100000},  {30000, 4, 30000},   {60000, 4, 60000},   {90000, 4, 90000},
+    {40000, 5, 40000},    {60000, 5, 60000},   {80000, 5, 80000},   {100000, 5, 100000},
+};
+
+int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+// Sizes beyond the tables stay in the store as asked, for the checks to
+// report; only what fits in the tables is drawn and written.
+void fillRandom(int (*rows)[DIM], int count)
+{
+    const int rowCount = clampTo(count, MAX);
+    const int colCount = clampTo(k, DIM);
+    for (int i = 0; i < rowCount; ++i) {
+        for (int c = 0; c < colCount; ++c) {
+            rows[i][c] = toCoord(rand30());
+        }
+    }
+}
+
+void checkRange(const char* name, int lo, int hi, int v)
+{
+    if (v < lo || v > hi) {
+        std::fprintf(stderr, "%s should be in [%d, %d], but is %d.\n", name, lo, hi, v);
+        std::exit(1);
+    }
+}
+
+void checkRows(const int (*rows)[DIM], int count)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int d = 0; d < k; ++d) checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d]);
+    }
+}
+
+void checkTest()
+{
+    checkRange("n", 1, MAX, n);
+    checkRange("k", 1, DIM, k);
+    checkRange("q", 1, MAX, q);
+    checkRows(a, n);
+    checkRows(b, q);
+}
+
+// One formatted write per number costs several times the whole run, so
+// lines are formatted here and go to the stream a block at a time. The
+// block is small and fixed: a file never sits in memory whole.
+char block[1 << 16];
+// Room for the longest line: DIM numbers of at most 11 characters, each with its separator.
+const int LINE_MAX = DIM * 12;
+
+char* putInt(char* p, int v)
+{
+    unsigned int u = static_cast<unsigned int>(v);
+    if (v < 0) {
+        *p++ = '-';
+        u = 0u - u;
+    }
+    char digits[10];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (len > 0) *p++ = digits[--len];
+    return p;
+}
+
+// Returns false, with errno set by the stream, when the block cannot be written.
+bool putBlock(std::FILE* f, char*& p)
+{
+    const std::size_t len = static_cast<std::size_t>(p - block);
+    p = block;
+    return std::fwrite(block, 1, len, f) == len;
+}
+
+// Makes room for one more line, writing the block out when it is nearly full.
+bool roomForLine(std::FILE* f, char*& p)
+{
+    return p <= block + sizeof block - LINE_MAX || putBlock(f, p);
+}
+
+bool putRows(std::FILE* f, char*& p, const int (*rows)[DIM], int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!roomForLine(f, p)) return false;
+        for (int d = 0; d < k; ++d) {
+            p = putInt(p, rows[i][d]);
+            *p++ = d + 1 == k ? '\n' : ' ';
+        }
+    }
+    return true;
+}
+
+bool putTest(std::FILE* f)
+{
+    char* p = block;
+    p = putInt(p, n);
+    *p++ = ' ';
+    p = putInt(p, k);
+    *p++ = '\n';
+    if (!putRows(f, p, a, n) || !roomForLine(f, p)) return false;
+    p = putInt(p, q);
+    *p++ = '\n';
+    return putRows(f, p, b, q) && putBlock(f, p);
+}
+
+// A test file that did not get written whole must not be left looking
+// valid, nor the run reported as a success.
+[[noreturn]] void failWrite(const char* fileName, int err)
+{
+    std::fprintf(stderr, "cannot write %s: %s\n", fileName, std::strerror(err != 0 ? err : EIO));
+    std::exit(1);
+}
+
+}  // namespace
+
+int rand30()
+{
+    const int r1 = platform::rand();
+    const int r2 = platform::rand();
+    const int r3 = platform::rand();
+    return ((r1 & 0x1FF8) >> 3) | ((r2 & 0x1FF8) << 7) | ((r3 & 0x1FF8) << 17);
+}
+
+int toCoord(int r30) { return r30 % (MAX_COORD - MIN_COORD + 1) + MIN_COORD; }
+
+void genTest(int n_, int k_, int q_)
+{
+    n = n_;
+    k = k_;
+    q = q_;
+    fillRandom(a, n);
+    fillRandom(b, q);
+}
+
+void sampleInput()
+{
+    n = 11;
+    k = 4;
+    q = 5;
+    for (int i = 0; i < n; ++i) {
+        for (int c = 0; c < k; ++c) a[i][c] = coords[i][c] - SAMPLE_SHIFT;
+    }
+    for (int i = 0; i < q; ++i) {
+        for (int c = 0; c < k; ++c) b[i][c] = queries[i][c] - SAMPLE_SHIFT;
+    }
+}
+
+void printTest(int testNum)
+{
+    char fileName[32];
+    std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
+    std::FILE* f = std::fopen(fileName, platform::TEXT_WRITE_MODE);
+    if (f == nullptr) failWrite(fileName, errno);
+    checkTest();
+    errno = 0;
+    bool failed = !putTest(f);
+    int err = errno;
+    // Closed before removing it: Windows cannot remove an open file.
+    if (std::fclose(f) != 0 && !failed) {
+        failed = true;
+        err = errno;
+    }
+    if (failed) {
+        std::remove(fileName);
+        failWrite(fileName, err);
+    }
+}
+
+int runPlan()
+{
+    platform::srand(42);
+    for (int test = 0; test <= numTests; ++test) {
+        std::fprintf(stderr, "Generating test %d...\n", test);
+        if (test == 0) {
+            sampleInput();
+        } else {
+            genTest(PLAN[test][0], PLAN[test][1], PLAN[test][2]);
+        }
+        printTest(test);
+    }
+    std::fprintf(stderr, "Generated all tests successfully.\n");
+    return 0;
+}

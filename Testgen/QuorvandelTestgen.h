@@ -1,0 +1,27 @@
+#ifndef QUORVANDEL_TESTGEN_H
+#define QUORVANDEL_TESTGEN_H
+
+// The task's limits; MAX and DIM also size the test store.
+constexpr int MAX = 100000;
+constexpr int DIM = 5;
+constexpr int MIN_COORD = -1000000;
+constexpr int MAX_COORD = 1000000;
+
+// Number of the last test; the run makes tests 0 to numTests.
+constexpr int numTests = 20;
+
+// The current test. Only rows below n (a) or q (b) and columns below k
+// belong to it; the rest keeps what earlier tests left.
+extern int n, k, q;
+extern int a[MAX][DIM];
+extern int b[MAX][DIM];
+
+int rand30();
+// Maps a rand30 value onto [MIN_COORD, MAX_COORD], as it comes, with no redraw.
+int toCoord(int r30);
+void genTest(int n_, int k_, int q_);
+void sampleInput();
+void printTest(int testNum);
+int runPlan();
+
+#endif

@@ -1,0 +1,3 @@
+#include "QuorvandelTestgen.h"
+
+int main() { return runPlan(); }

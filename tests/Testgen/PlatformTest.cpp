@@ -1,0 +1,54 @@
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct SeedCase {
+    unsigned int seed;
+    std::vector<int> first;
+};
+
+// Values the original runtime gives for these seeds.
+const SeedCase SEED_CASES[] = {
+    {42, {175, 400, 17869, 30056, 16083, 12879, 8016, 7644}},
+    {1, {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}},
+    {0, {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285}},
+};
+
+TEST(PlatformRand, MatchesTheOriginalRuntimeAfterEachSeed)
+{
+    for (const SeedCase& c : SEED_CASES) {
+        platform::srand(c.seed);
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(platform::rand(), c.first[i]) << "seed " << c.seed << ", value " << i + 1;
+        }
+    }
+}
+
+TEST(PlatformRand, MillionthValueAfterSeed42)
+{
+    platform::srand(42);
+    int v = -1;
+    for (int i = 0; i < 1000000; ++i) {
+        v = platform::rand();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 32767);
+    }
+    EXPECT_EQ(v, 23967);
+}
+
+TEST(PlatformRand, ReseedingRestartsTheSequence)
+{
+    platform::srand(1);
+    platform::rand();
+    platform::srand(42);
+    platform::rand();
+    platform::rand();
+    platform::srand(42);
+    EXPECT_EQ(platform::rand(), 175);
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+#include "QuorvandelTestgen.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const int SENTINEL = 12345;
+
+void fillStore(int v)
+{
+    for (int i = 0; i < MAX; ++i) {
+        for (int c = 0; c < DIM; ++c) {
+            a[i][c] = v;
+            b[i][c] = v;
+        }
+    }
+}
+
+// The value rand() would return after `skip` draws from `seed`.
+int randAfter(unsigned int seed, long skip)
+{
+    platform::srand(seed);
+    for (long i = 0; i < skip; ++i) platform::rand();
+    return platform::rand();
+}
+
+// --- rand30 and the coordinate mapping -------------------------------------
+
+TEST(Rand30, TakesBitsThreeToTwelveOfThreeDrawsInOrder)
+{
+    // After srand(42) the draws are 175, 400, 17869.
+    platform::srand(42);
+    EXPECT_EQ(rand30(), 194037781);
+    EXPECT_EQ(platform::rand(), 30056) << "rand30 must consume exactly three draws";
+}
+
+TEST(Rand30, AllThirtyBitsSetWhenEveryDrawHasBitsThreeToTwelveSet)
+{
+    // From this state the draws are 24575, 32760, 24575 (0x5FFF, 0x7FF8, 0x5FFF):
+    // bits 3 to 12 are set in all three, the other bits differ.
+    platform::randState = 262666941u;
+    EXPECT_EQ(rand30(), (1 << 30) - 1);
+}
+
+TEST(ToCoord, MapsTheEndsOfTheRangeAndWrapsAfterThem)
+{
+    const struct {
+        int r30;
+        int coord;
+    } cases[] = {
+        {0, MIN_COORD},
+        {1, MIN_COORD + 1},
+        {1000000, 0},
+        {2000000, MAX_COORD},
+        {2000001, MIN_COORD},
+        {(1 << 30) - 1, 741287},  // the largest rand30 value
+    };
+    for (const auto& c : cases) EXPECT_EQ(toCoord(c.r30), c.coord) << "rand30 value " << c.r30;
+}
+
+// --- generators -------------------------------------------------------------
+
+TEST(GenTest, DrawsPointsRowByRowThenQueriesAtThreeDrawsEach)
+{
+    fillStore(SENTINEL);
+    platform::srand(42);
+    genTest(1, 2, 100000);
+    const int next = platform::rand();
+
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(q, 100000);
+    EXPECT_EQ(a[0][0], -962316);  // toCoord of the first rand30 after srand(42)
+
+    platform::srand(42);
+    for (int c = 0; c < 2; ++c) ASSERT_EQ(a[0][c], toCoord(rand30())) << "point column " << c;
+    for (int i = 0; i < 100000; ++i) {
+        for (int c = 0; c < 2; ++c) ASSERT_EQ(b[i][c], toCoord(rand30())) << "query " << i << " column " << c;
+    }
+    EXPECT_EQ(next, randAfter(42, 6 + 3 * 2 * 100000));
+}
+
+TEST(GenTest, LeavesColumnsAndRowsOutsideTheTestAlone)
+{
+    fillStore(SENTINEL);
+    platform::srand(3);
+    genTest(3, 2, 4);
+    for (int i = 0; i < 5; ++i) {
+        for (int c = 0; c < DIM; ++c) {
+            const bool pointInTest = i < 3 && c < 2;
+            const bool queryInTest = i < 4 && c < 2;
+            EXPECT_EQ(a[i][c] == SENTINEL, !pointInTest) << "a[" << i << "][" << c << "]";
+            EXPECT_EQ(b[i][c] == SENTINEL, !queryInTest) << "b[" << i << "][" << c << "]";
+        }
+    }
+}
+
+TEST(GenTest, SizesBeyondTheTablesAreKeptButOnlyTheTablesAreFilled)
+{
+    fillStore(SENTINEL);
+    platform::srand(9);
+    genTest(MAX + 7, DIM + 1, MAX + 3);
+    const int nextAfterLarge = platform::rand();
+    EXPECT_EQ(n, MAX + 7);
+    EXPECT_EQ(k, DIM + 1);
+    EXPECT_EQ(q, MAX + 3);
+    EXPECT_EQ(nextAfterLarge, randAfter(9, 3L * DIM * 2 * MAX));
+
+    platform::srand(4);
+    genTest(-1, 3, 2);
+    const int nextAfterNegative = platform::rand();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(nextAfterNegative, randAfter(4, 3 * 3 * 2));
+}
+
+TEST(SampleInput, DrawsNoRandomNumbers)
+{
+    platform::srand(5);
+    sampleInput();
+    const int next = platform::rand();
+    EXPECT_EQ(n, 11);
+    EXPECT_EQ(k, 4);
+    EXPECT_EQ(q, 5);
+    EXPECT_EQ(next, randAfter(5, 0));
+}
+
+// --- the writer and its checks, in a folder of their own --------------------
+
+std::string readFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The file as "%d" formatting gives it, built independently of the writer.
+std::string expectedFile()
+{
+    std::string s;
+    char num[16];
+    const auto put = [&](int v, char sep) {
+        std::snprintf(num, sizeof num, "%d%c", v, sep);
+        s += num;
+    };
+    put(n, ' ');
+    put(k, '\n');
+    for (int i = 0; i < n; ++i) {
+        for (int d = 0; d < k; ++d) put(a[i][d], d + 1 == k ? '\n' : ' ');
+    }
+    put(q, '\n');
+    for (int i = 0; i < q; ++i) {
+        for (int d = 0; d < k; ++d) put(b[i][d], d + 1 == k ? '\n' : ' ');
+    }
+    return s;
+}
+
+class InTempFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = fs::current_path();
+        std::string tmpl = (fs::temp_directory_path() / "quorvandel-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        fs::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path old_;
+    fs::path dir_;
+};
+
+using PrintTest = InTempFolder;
+
+TEST_F(PrintTest, WritesTheSampleExactly)
+{
+    sampleInput();
+    printTest(0);
+    EXPECT_EQ(readFile("Quorvandel.00.in"),
+              "11 4\n"
+              "-3 -9 9 -5\n"
+              "8 -4 5 -10\n"
+              "7 -5 -4 -6\n"
+              "0 -9 -5 10\n"
+              "10 10 -2 10\n"
+              "-7 8 3 -2\n"
+              "3 -5 5 -9\n"
+              "-9 9 -5 -4\n"
+              "3 5 0 -6\n"
+              "5 6 9 -6\n"
+              "3 -5 5 -9\n"
+              "5\n"
+              "-9 9 -9 -1\n"
+              "7 2 -8 7\n"
+              "6 5 -9 -8\n"
+              "7 2 -8 7\n"
+              "0 -9 -5 10\n");
+}
+
+TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
+{
+    // Enough rows to fill the writer's buffer many times over, with the
+    // numbers whose digit counts and signs are easiest to get wrong.
+    const int edges[] = {0, -1, 1, 9, -9, 10, -10, 99, 100, -100, 999999, -999999, MAX_COORD, MIN_COORD};
+    const int edgeCount = static_cast<int>(sizeof edges / sizeof edges[0]);
+    platform::srand(11);
+    genTest(MAX, DIM, 77777);
+    for (int i = 0; i < 3000; ++i) {
+        for (int d = 0; d < DIM; ++d) a[i * 7 % MAX][d] = edges[(i + d) % edgeCount];
+    }
+    b[q - 1][DIM - 1] = MIN_COORD;
+    printTest(3);
+    EXPECT_TRUE(readFile("Quorvandel.03.in") == expectedFile());
+}
+
+TEST_F(PrintTest, OneDimensionPutsOneNumberOnALine)
+{
+    fillStore(SENTINEL);
+    n = 3;
+    k = 1;
+    q = 2;
+    a[0][0] = MIN_COORD;
+    a[1][0] = 0;
+    a[2][0] = MAX_COORD;
+    b[0][0] = -7;
+    b[1][0] = 42;
+    printTest(1);
+    EXPECT_EQ(readFile("Quorvandel.01.in"), "3 1\n-1000000\n0\n1000000\n2\n-7\n42\n");
+}
+
+TEST_F(PrintTest, NamesTheFileAfterTheTestNumber)
+{
+    sampleInput();
+    printTest(7);
+    printTest(100);
+    EXPECT_TRUE(fs::is_regular_file("Quorvandel.07.in"));
+    EXPECT_TRUE(fs::is_regular_file("Quorvandel.100.in"));
+}
+
+TEST_F(PrintTest, WritingATestNumberAgainLeavesOnlyTheSecondFile)
+{
+    platform::srand(2);
+    genTest(500, 3, 500);
+    printTest(4);
+    sampleInput();
+    printTest(4);
+    EXPECT_EQ(readFile("Quorvandel.04.in"), expectedFile());
+}
+
+TEST_F(PrintTest, FolderInTheFilesPlaceStopsTheRunWithTheReason)
+{
+    fs::create_directory("Quorvandel.05.in");
+    sampleInput();
+    EXPECT_EXIT(printTest(5), ::testing::ExitedWithCode(1),
+                ::testing::Eq("cannot write Quorvandel.05.in: Is a directory\n"));
+    EXPECT_TRUE(fs::is_directory("Quorvandel.05.in")) << "the folder is not ours to remove";
+}
+
+TEST_F(PrintTest, FullDiskRemovesTheIncompleteFile)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    fs::create_symlink("/dev/full", "Quorvandel.06.in");
+    sampleInput();
+    EXPECT_EXIT(printTest(6), ::testing::ExitedWithCode(1),
+                ::testing::Eq("cannot write Quorvandel.06.in: No space left on device\n"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status("Quorvandel.06.in")));
+}
+
+// --- checks before writing --------------------------------------------------
+
+// A valid test of 3 points and 2 queries in 2 dimensions, with bad values
+// everywhere outside it: none of them may be looked at.
+void validStore()
+{
+    fillStore(MAX_COORD + 1);
+    n = 3;
+    k = 2;
+    q = 2;
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 2; ++c) {
+            a[i][c] = i - c;
+            b[i][c] = c - i;
+        }
+    }
+    b[2][0] = MIN_COORD - 1;
+}
+
+struct CheckCase {
+    const char* name;
+    void (*change)();
+    const char* message;  // nullptr when the test is written
+};
+
+const CheckCase CHECK_CASES[] = {
+    {"valid, bad values outside the test ignored", [] {}, nullptr},
+    {"n zero", [] { n = 0; }, "n should be in [1, 100000], but is 0.\n"},
+    {"n above MAX", [] { n = MAX + 1; }, "n should be in [1, 100000], but is 100001.\n"},
+    {"n negative", [] { n = -5; }, "n should be in [1, 100000], but is -5.\n"},
+    {"k zero", [] { k = 0; }, "k should be in [1, 5], but is 0.\n"},
+    {"k six before a bad q",
+     [] {
+         k = 6;
+         q = 0;
+     },
+     "k should be in [1, 5], but is 6.\n"},
+    {"n before k and q",
+     [] {
+         n = MAX + 1;
+         k = 0;
+         q = 0;
+     },
+     "n should be in [1, 100000], but is 100001.\n"},
+    {"q zero", [] { q = 0; }, "q should be in [1, 100000], but is 0.\n"},
+    {"q above MAX", [] { q = MAX + 1; }, "q should be in [1, 100000], but is 100001.\n"},
+    {"largest sizes",
+     [] {
+         fillStore(0);
+         n = MAX;
+         k = DIM;
+         q = MAX;
+     },
+     nullptr},
+    {"coordinates at both ends pass",
+     [] {
+         a[0][0] = MIN_COORD;
+         a[2][1] = MAX_COORD;
+         b[1][1] = MIN_COORD;
+         b[0][0] = MAX_COORD;
+     },
+     nullptr},
+    {"point below the range", [] { a[1][1] = MIN_COORD - 1; },
+     "coordinates should be in [-1000000, 1000000], but is -1000001.\n"},
+    {"point above the range", [] { a[2][0] = MAX_COORD + 1; },
+     "coordinates should be in [-1000000, 1000000], but is 1000001.\n"},
+    {"first bad point reported",
+     [] {
+         a[0][1] = 2000000;
+         a[2][0] = MIN_COORD - 1;
+     },
+     "coordinates should be in [-1000000, 1000000], but is 2000000.\n"},
+    {"bad point before a bad query",
+     [] {
+         b[0][0] = -3000000;
+         a[2][1] = 3000000;
+     },
+     "coordinates should be in [-1000000, 1000000], but is 3000000.\n"},
+    {"bad query when every point is good", [] { b[1][0] = 1234567; },
+     "coordinates should be in [-1000000, 1000000], but is 1234567.\n"},
+    {"sizes are checked before coordinates",
+     [] {
+         a[0][0] = MIN_COORD - 1;
+         q = 0;
+     },
+     "q should be in [1, 100000], but is 0.\n"},
+};
+
+using Checks = InTempFolder;
+
+TEST_F(Checks, HoldTheStoreAgainstTheLimitsBeforeWriting)
+{
+    for (const CheckCase& c : CHECK_CASES) {
+        SCOPED_TRACE(c.name);
+        validStore();
+        c.change();
+        fs::remove("Quorvandel.09.in");
+        if (c.message == nullptr) {
+            const std::string expected = expectedFile();
+            printTest(9);
+            EXPECT_TRUE(readFile("Quorvandel.09.in") == expected);
+        } else {
+            EXPECT_EXIT(printTest(9), ::testing::ExitedWithCode(1), ::testing::Eq(c.message));
+            EXPECT_TRUE(fs::is_regular_file("Quorvandel.09.in")) << "the failing test's file stays";
+            EXPECT_EQ(fs::file_size("Quorvandel.09.in"), 0u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the generator as a user does, in empty folders, and checks what it leaves.
+# Usage: run_testgen.sh GENERATOR MANIFEST
+set -euo pipefail
+
+gen=$1
+manifest=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+names() {
+    for i in $(seq "$1" "$2"); do printf 'Quorvandel.%02d.in\n' "$i"; done
+}
+
+progress() {
+    for i in $(seq 0 "$1"); do echo "Generating test $i..."; done
+}
+
+# Runs the generator in folder $1; leaves its status in $status.
+run_in() {
+    status=0
+    (cd "$1" && "$gen" >stdout.txt 2>stderr.txt) || status=$?
+    mv "$1/stdout.txt" "$1/stderr.txt" "$work/"
+}
+
+# --- a complete run --------------------------------------------------------
+mkdir "$work/full"
+run_in "$work/full"
+[ "$status" -eq 0 ] || fail "complete run exited $status"
+[ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
+diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+    fail "complete run: standard error is not the 22 expected lines"
+diff <(names 0 20) <(ls -A "$work/full") >/dev/null || fail "complete run: not exactly the 21 files"
+printf '%s\n' "11 4" "-3 -9 9 -5" "8 -4 5 -10" "7 -5 -4 -6" "0 -9 -5 10" "10 10 -2 10" \
+    "-7 8 3 -2" "3 -5 5 -9" "-9 9 -5 -4" "3 5 0 -6" "5 6 9 -6" "3 -5 5 -9" "5" \
+    "-9 9 -9 -1" "7 2 -8 7" "6 5 -9 -8" "7 2 -8 7" "0 -9 -5 10" | cmp -s - "$work/full/Quorvandel.00.in" ||
+    fail "test 0 is not the sample"
+(cd "$work/full" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
+
+# --- a full disk where test 5 goes -------------------------------------------
+mkdir "$work/full-disk"
+ln -s /dev/full "$work/full-disk/Quorvandel.05.in"
+run_in "$work/full-disk"
+[ "$status" -eq 1 ] || fail "full disk: exit $status, not 1"
+diff <(progress 5; echo "cannot write Quorvandel.05.in: No space left on device") "$work/stderr.txt" >/dev/null ||
+    fail "full disk: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
+diff <(names 0 4) <(ls -A "$work/full-disk") >/dev/null || fail "full disk: not exactly files 00 to 04 left"
+(cd "$work/full-disk" && grep -E 'Quorvandel\.0[0-4]\.in' "$manifest" | sha256sum --quiet -c -) ||
+    fail "full disk: earlier files are not complete"
+
+# --- a folder where test 3 goes ----------------------------------------------
+mkdir -p "$work/folder/Quorvandel.03.in"
+run_in "$work/folder"
+[ "$status" -eq 1 ] || fail "folder: exit $status, not 1"
+diff <(progress 3; echo "cannot write Quorvandel.03.in: Is a directory") "$work/stderr.txt" >/dev/null ||
+    fail "folder: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
+[ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
+diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "complete run, full disk and folder in the way: all checks passed"
