@@ -10,15 +10,40 @@ namespace platform {
 // The host's own rand differs between runtimes (glibc's gives other numbers),
 // so the original runtime's generator is reproduced here: a 32-bit LCG whose
 // output is bits 16 to 30 of the state. Inline because it sits in the
-// innermost loop of every test.
-inline std::uint32_t randState = 0;
+// innermost loop of every test. The 32-bit state is held in a 64-bit
+// variable only so that it cannot alias the int tables being filled, which
+// lets the compiler keep it in a register through a whole fill.
+inline std::uint64_t randState = 0;
+
+constexpr std::uint64_t RAND_MUL = 214013u;
+constexpr std::uint64_t RAND_ADD = 2531011u;
+constexpr std::uint64_t RAND_MASK = 0xFFFFFFFFu;
 
 inline void srand(unsigned int seed) { randState = seed; }
 
+inline int randOutput(std::uint64_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
+
 inline int rand()
 {
-    randState = randState * 214013u + 2531011u;
-    return static_cast<int>((randState >> 16) & 0x7FFFu);
+    randState = (randState * RAND_MUL + RAND_ADD) & RAND_MASK;
+    return randOutput(randState);
+}
+
+// The next three values of rand(), as three calls give them. Each of the
+// three states is reached from the current one by a step of its own, so
+// they need not wait for each other: a third of the latency of three calls.
+constexpr std::uint64_t RAND_MUL2 = RAND_MUL * RAND_MUL & RAND_MASK;
+constexpr std::uint64_t RAND_ADD2 = (RAND_MUL * RAND_ADD + RAND_ADD) & RAND_MASK;
+constexpr std::uint64_t RAND_MUL3 = RAND_MUL2 * RAND_MUL & RAND_MASK;
+constexpr std::uint64_t RAND_ADD3 = (RAND_MUL * RAND_ADD2 + RAND_ADD) & RAND_MASK;
+
+inline void rand3(int& r1, int& r2, int& r3)
+{
+    const std::uint64_t s = randState;
+    r1 = randOutput(s * RAND_MUL + RAND_ADD);
+    r2 = randOutput(s * RAND_MUL2 + RAND_ADD2);
+    randState = (s * RAND_MUL3 + RAND_ADD3) & RAND_MASK;
+    r3 = randOutput(randState);
 }
 
 // Text mode, so that a newline becomes the platform's line ending. The "t"

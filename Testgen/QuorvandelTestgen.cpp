@@ -1,5 +1,6 @@
 #include "QuorvandelTestgen.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,24 +78,46 @@ void checkTest()
 // lines are formatted here and go to the stream a block at a time. The
 // block is small and fixed: a file never sits in memory whole.
 char block[1 << 16];
-// Room for the longest line: DIM numbers of at most 11 characters, each with its separator.
-const int LINE_MAX = DIM * 12;
+// Room for the longest line: DIM numbers of at most 9 characters with their
+// separators, and the bytes putInt may copy past the last.
+const int LINE_MAX = DIM * 9 + 4;
 
+static_assert(MAX_COORD < 100000000 && -MIN_COORD < 100000000 && MAX < 100000000,
+              "putInt writes at most eight digits");
+
+// Every number below 10000 as four digits with leading zeros, and room for
+// the bytes a four-byte copy of the last one reads past it.
+const int QUAD_SIZE = 4;
+constexpr std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS = [] {
+    std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> t{};
+    for (int i = 0; i < 10000; ++i) {
+        for (int d = 0, v = i; d < QUAD_SIZE; ++d, v /= 10) t[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}();
+
+// Writes u < 10000 without leading zeros. Always copies four bytes; those
+// past the digits are overwritten by what follows.
+char* putHead(char* p, unsigned int u)
+{
+    const int len = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
+    std::memcpy(p, QUADS.data() + u * QUAD_SIZE + QUAD_SIZE - len, QUAD_SIZE);
+    return p + len;
+}
+
+// "%d" for values of at most eight digits, which the checks guarantee.
+// Random numbers defeat the branch predictor, so the sign and the lengths
+// cost no branch; the one branch left is almost always taken alike.
 char* putInt(char* p, int v)
 {
-    unsigned int u = static_cast<unsigned int>(v);
-    if (v < 0) {
-        *p++ = '-';
-        u = 0u - u;
-    }
-    char digits[10];
-    int len = 0;
-    do {
-        digits[len++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    while (len > 0) *p++ = digits[--len];
-    return p;
+    *p = '-';
+    p += v < 0;
+    const unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
+    const unsigned int hi = u / 10000;
+    if (hi == 0) return putHead(p, u);
+    p = putHead(p, hi);
+    std::memcpy(p, QUADS.data() + (u - hi * 10000) * QUAD_SIZE, QUAD_SIZE);
+    return p + QUAD_SIZE;
 }
 
 // Returns false, with errno set by the stream, when the block cannot be written.
@@ -148,9 +171,8 @@ bool putTest(std::FILE* f)
 
 int rand30()
 {
-    const int r1 = platform::rand();
-    const int r2 = platform::rand();
-    const int r3 = platform::rand();
+    int r1, r2, r3;
+    platform::rand3(r1, r2, r3);
     return ((r1 & 0x1FF8) >> 3) | ((r2 & 0x1FF8) << 7) | ((r3 & 0x1FF8) << 17);
 }
 

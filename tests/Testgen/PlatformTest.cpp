@@ -51,4 +51,22 @@ TEST(PlatformRand, ReseedingRestartsTheSequence)
     EXPECT_EQ(platform::rand(), 175);
 }
 
+TEST(PlatformRand, ThreeAtOnceGivesTheSameValuesAndStateAsThreeCalls)
+{
+    for (const unsigned int seed : {0u, 1u, 42u, 0xFFFFFFFFu, 262666941u}) {
+        platform::srand(seed);
+        int expected[3];
+        for (int& v : expected) v = platform::rand();
+        const int expectedNext = platform::rand();
+
+        platform::srand(seed);
+        int r1 = -1, r2 = -1, r3 = -1;
+        platform::rand3(r1, r2, r3);
+        EXPECT_EQ(r1, expected[0]) << "seed " << seed;
+        EXPECT_EQ(r2, expected[1]) << "seed " << seed;
+        EXPECT_EQ(r3, expected[2]) << "seed " << seed;
+        EXPECT_EQ(platform::rand(), expectedNext) << "seed " << seed;
+    }
+}
+
 }  // namespace
