@@ -77,7 +77,7 @@ void checkTest()
 // One formatted write per number costs several times the whole run, so
 // lines are formatted here and go to the stream a block at a time. The
 // block is small and fixed: a file never sits in memory whole.
-char block[1 << 16];
+char block[1 << 18];
 // Room for the longest line: DIM numbers of at most 9 characters with their
 // separators, and the bytes putInt may copy past the last.
 const int LINE_MAX = DIM * 9 + 4;
@@ -136,12 +136,15 @@ bool roomForLine(std::FILE* f, char*& p)
 
 bool putRows(std::FILE* f, char*& p, const int (*rows)[DIM], int count)
 {
+    // A local copy: the char stores below could alias k, forcing a reload per number.
+    const int cols = k;
     for (int i = 0; i < count; ++i) {
         if (!roomForLine(f, p)) return false;
-        for (int d = 0; d < k; ++d) {
+        for (int d = 0; d < cols; ++d) {
             p = putInt(p, rows[i][d]);
-            *p++ = d + 1 == k ? '\n' : ' ';
+            *p++ = ' ';
         }
+        p[-1] = '\n';
     }
     return true;
 }
@@ -176,7 +179,11 @@ int rand30()
     return ((r1 & 0x1FF8) >> 3) | ((r2 & 0x1FF8) << 7) | ((r3 & 0x1FF8) << 17);
 }
 
-int toCoord(int r30) { return r30 % (MAX_COORD - MIN_COORD + 1) + MIN_COORD; }
+int toCoord(int r30)
+{
+    // Unsigned, as rand30 never is negative: a cheaper remainder.
+    return static_cast<int>(static_cast<unsigned int>(r30) % (MAX_COORD - MIN_COORD + 1)) + MIN_COORD;
+}
 
 void genTest(int n_, int k_, int q_)
 {

@@ -1,0 +1,77 @@
+"""Times a generator run against copying its finished set and against the
+fprintf writer, alternating the contenders, each into a fresh empty folder.
+
+Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS [REPETITIONS]
+"""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def timed(argv, cwd):
+    """Runs argv in cwd; returns the seconds it took."""
+    start = time.perf_counter()
+    status = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    seconds = time.perf_counter() - start
+    if status != 0:
+        sys.exit(f"{argv[0]} exited {status}")
+    return seconds
+
+
+def peak_kib(peak_rss, generator, cwd):
+    """Peak resident memory of a run, through the small launcher."""
+    out = subprocess.run([peak_rss, generator], cwd=cwd, stdin=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True, check=True)
+    return int(out.stdout)
+
+
+def main():
+    generator, fprintf_writer, peak_rss = (os.path.abspath(p) for p in sys.argv[1:4])
+    repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 15
+    work = tempfile.mkdtemp(prefix="quorvandel-bench-")
+    try:
+        reference = os.path.join(work, "reference")
+        os.mkdir(reference)
+        timed([generator], reference)
+        names = sorted(os.listdir(reference))
+        size = sum(os.path.getsize(os.path.join(reference, f)) for f in names)
+
+        best = {"run": float("inf"), "copy": float("inf"), "fprintf": float("inf")}
+        for rep in range(repetitions):
+            for name in best:
+                folder = os.path.join(work, f"{name}-{rep}")
+                os.mkdir(folder)
+                if name == "run":
+                    seconds = timed([generator], folder)
+                elif name == "copy":
+                    seconds = timed(["cp", "-r", reference + "/.", folder], work)
+                else:
+                    seconds = timed([fprintf_writer], folder)
+                best[name] = min(best[name], seconds)
+                if rep == 0:
+                    _, mismatch, errors = filecmp.cmpfiles(reference, folder, names, shallow=False)
+                    if mismatch or errors:
+                        sys.exit(f"{name} wrote other bytes: {mismatch + errors}")
+                shutil.rmtree(folder)
+
+        folder = os.path.join(work, "memory")
+        os.mkdir(folder)
+        run_kib = peak_kib(peak_rss, generator, folder)
+
+        print(f"{len(names)} files, {size} bytes; best of {repetitions}, alternating")
+        for name, seconds in best.items():
+            print(f"  {name:8} {seconds * 1000:8.1f} ms")
+        print(f"  run / copy     {best['run'] / best['copy']:5.2f}  (target <= 5)")
+        print(f"  fprintf / run  {best['fprintf'] / best['run']:5.2f}  (target >= 6)")
+        print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
