@@ -2,31 +2,17 @@
 # Runs the generator as a user does, in empty folders, and checks what it leaves.
 # Usage: run_testgen.sh GENERATOR MANIFEST
 set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
 
 gen=$1
 manifest=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-names() {
-    for i in $(seq "$1" "$2"); do printf 'Quorvandel.%02d.in\n' "$i"; done
-}
-
-progress() {
-    for i in $(seq 0 "$1"); do echo "Generating test $i..."; done
-}
 
 # Runs the generator in folder $1; leaves its status in $status.
 run_in() {
     status=0
-    (cd "$1" && "$gen" >stdout.txt 2>stderr.txt) || status=$?
-    mv "$1/stdout.txt" "$1/stderr.txt" "$work/"
+    (cd "$1" && "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
 }
 
 # --- a complete run --------------------------------------------------------
@@ -51,7 +37,7 @@ run_in "$work/full-disk"
 diff <(progress 5; echo "cannot write Quorvandel.05.in: No space left on device") "$work/stderr.txt" >/dev/null ||
     fail "full disk: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
 diff <(names 0 4) <(ls -A "$work/full-disk") >/dev/null || fail "full disk: not exactly files 00 to 04 left"
-(cd "$work/full-disk" && grep -E 'Quorvandel\.0[0-4]\.in' "$manifest" | sha256sum --quiet -c -) ||
+(cd "$work/full-disk" && manifest_of "$manifest" 0 4 | sha256sum --quiet -c -) ||
     fail "full disk: earlier files are not complete"
 
 # --- a folder where test 3 goes ----------------------------------------------
@@ -62,9 +48,7 @@ diff <(progress 3; echo "cannot write Quorvandel.03.in: Is a directory") "$work/
     fail "folder: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
 [ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
+(cd "$work/folder" && manifest_of "$manifest" 0 2 | sha256sum --quiet -c -) ||
+    fail "folder: earlier files are not complete"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "complete run, full disk and folder in the way: all checks passed"
+finish "complete run, full disk and folder in the way"

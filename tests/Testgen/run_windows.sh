@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Cross-builds the generator for Windows, runs it under wine in empty folders
+# and checks what it leaves. Exits 77 (skipped) when the cross compiler or
+# wine is missing, unless QUORVANDEL_REQUIRE_WINDOWS=1 asks for a failure.
+# Usage: run_windows.sh CMAKE SOURCE_DIR BUILD_DIR MANIFEST
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+cmake=$1
+source_dir=$2
+build_dir=$3
+manifest=$4
+
+cross=x86_64-w64-mingw32-g++
+objdump=x86_64-w64-mingw32-objdump
+wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+
+missing=()
+command -v "$cross" >/dev/null || missing+=("$cross (Debian: g++-mingw-w64-x86-64)")
+command -v "$objdump" >/dev/null || missing+=("$objdump (Debian: binutils-mingw-w64-x86-64)")
+[ -x "$wine" ] || missing+=("$wine (Debian: wine64)")
+if [ "${#missing[@]}" -ne 0 ]; then
+    echo "THE WINDOWS TEST DID NOT RUN: missing ${missing[*]}" >&2
+    [ "${QUORVANDEL_REQUIRE_WINDOWS:-0}" = 1 ] && exit 1
+    exit 77
+fi
+
+"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+    --toolchain "$source_dir/cmake/mingw-w64.cmake" >/dev/null
+"$cmake" --build "$build_dir" --target quorvandel-testgen >/dev/null
+exe=$build_dir/Testgen/quorvandel-testgen.exe
+
+# Self-contained over msvcrt.dll: no DLL but the runtime and the system's own.
+dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
+[ "$dlls" = "$(printf 'kernel32.dll\nmsvcrt.dll')" ] ||
+    fail "the .exe needs other DLLs than KERNEL32.dll and msvcrt.dll: $(echo $dlls)"
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+cleanup() {
+    [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Makes the prefix up front, so that its messages stay out of the runs' output.
+"$wine" wineboot --init >/dev/null 2>&1
+
+# Runs the generator in folder $1; leaves its status in $status and its
+# standard error, CRs removed, in stderr.txt.
+run_in() {
+    status=0
+    (cd "$1" && "$wine" "$exe" >"$work/stdout.txt" 2>"$work/stderr.raw") || status=$?
+    tr -d '\r' <"$work/stderr.raw" >"$work/stderr.txt"
+}
+
+# Checks that every line of file $1 ends with CR LF and no CR stands elsewhere.
+check_crlf() {
+    local lf cr crlf
+    lf=$(tr -cd '\n' <"$1" | wc -c)
+    cr=$(tr -cd '\r' <"$1" | wc -c)
+    crlf=$(grep -c $'\r$' "$1" || true)
+    [ "$lf" -gt 0 ] && [ "$cr" -eq "$lf" ] && [ "$crlf" -eq "$lf" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]
+}
+
+# Checks files $2 to $3 in folder $1: CR LF line ends, and the manifest's bytes once the CRs are gone.
+check_files() {
+    local name expected actual
+    for name in $(names "$2" "$3"); do
+        check_crlf "$1/$name" || fail "$name: not every line ends with CR LF"
+        expected=$(grep -F "  $name" "$manifest" | cut -d ' ' -f 1)
+        actual=$(tr -d '\r' <"$1/$name" | sha256sum | cut -d ' ' -f 1)
+        [ "$expected" = "$actual" ] || fail "$name: other numbers than on Linux"
+    done
+}
+
+# --- a complete run --------------------------------------------------------
+mkdir "$work/full"
+run_in "$work/full"
+[ "$status" -eq 0 ] || fail "complete run exited $status"
+[ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
+diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+    fail "complete run: standard error is not the 22 expected lines"
+diff <(names 0 20) <(ls -A "$work/full") >/dev/null || fail "complete run: not exactly the 21 files"
+check_files "$work/full" 0 20
+
+# --- a folder where test 3 goes ----------------------------------------------
+mkdir -p "$work/folder/Quorvandel.03.in"
+run_in "$work/folder"
+[ "$status" -eq 1 ] || fail "folder: exit $status, not 1"
+diff <(progress 3) <(head -n 4 "$work/stderr.txt") >/dev/null || fail "folder: progress lines missing"
+tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' ||
+    fail "folder: unexpected standard error: $(tail -n +5 "$work/stderr.txt")"
+[ "$(wc -l <"$work/stderr.txt")" -eq 5 ] || fail "folder: more on standard error than the message"
+[ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
+diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
+check_files "$work/folder" 0 2
+
+finish "Windows build under wine: complete run and folder in the way"
