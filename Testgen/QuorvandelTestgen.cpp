@@ -16,9 +16,8 @@ namespace {
 
 // The sample test, stored shifted by +10 so that every value is in [0, 20].
 const int coords[11][4] = {
-    {7, 1, 19, 5},   {18, 6, 15, 0},  {17, 5, 6, 4},  {10, 1, 5, 20},
-    {20, 20, 8, 20}, {3, 18, 13, 8},  {13, 5, 15, 1}, {1, 19, 5, 6},
-    {13, 15, 10, 4}, {15, 16, 19, 4}, {13, 5, 15, 1},
+    {7, 1, 19, 5},  {18, 6, 15, 0}, {17, 5, 6, 4},   {10, 1, 5, 20},  {20, 20, 8, 20}, {3, 18, 13, 8},
+    {13, 5, 15, 1}, {1, 19, 5, 6},  {13, 15, 10, 4}, {15, 16, 19, 4}, {13, 5, 15, 1},
 };
 const int queries[5][4] = {
     {1, 19, 1, 9}, {17, 12, 2, 17}, {16, 15, 1, 2}, {17, 12, 2, 17}, {10, 1, 5, 20},
@@ -27,12 +26,11 @@ const int SAMPLE_SHIFT = 10;
 
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
 const int PLAN[numTests + 1][3] = {
-    {0, 0, 0},
-    {100, 1, 10},         {10000, 1, 10000},   {100000, 1, 100000}, {100000, 1, 100000},
-    {1, 2, 100000},       {2000, 2, 1000},     {10000, 2, 20000},   {50000, 2, 50000},
-    {100000, 2, 100000},  {100000, 2, 100000}, {20000, 3, 20000},   {50000, 3, 50000},
-    {100000, 3, 100000},  {30000, 4, 30000},   {60000, 4, 60000},   {90000, 4, 90000},
-    {40000, 5, 40000},    {60000, 5, 60000},   {80000, 5, 80000},   {100000, 5, 100000},
+    {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
+    {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
+    {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
+    {60000, 4, 60000},   {90000, 4, 90000}, {40000, 5, 40000}, {60000, 5, 60000},   {80000, 5, 80000},
+    {100000, 5, 100000},
 };
 
 int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
@@ -82,16 +80,37 @@ char block[1 << 18];
 // separators, and the bytes putInt may copy past the last.
 const int LINE_MAX = DIM * 9 + 4;
 
-static_assert(MAX_COORD < 100000000 && -MIN_COORD < 100000000 && MAX < 100000000,
-              "putInt writes at most eight digits");
-
 // Every number below 10000 as four digits with leading zeros, and room for
 // the bytes a four-byte copy of the last one reads past it.
 const int QUAD_SIZE = 4;
 constexpr std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS = [] {
     std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> t{};
     for (int i = 0; i < 10000; ++i) {
-        for (int d = 0, v = i; d < QUAD_SIZE; ++d, v /= 10) t[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
+        for (int d = 0, v = i; d < QUAD_SIZE; ++d, v /= 10) {
+            t[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
+        }
+    }
+    return t;
+}();
+
+// The signed quotients by 10000 that a number within the limits can have,
+// each as it is written ("-100" to "100", at most four characters), with
+// its length in the entry's last byte.
+const int HEAD_MAX = 100;
+const int HEAD_SIZE = 8;
+static_assert(-MIN_COORD / 10000 <= HEAD_MAX && MAX_COORD / 10000 <= HEAD_MAX && MAX / 10000 <= HEAD_MAX,
+              "every number written has a head in HEADS");
+constexpr std::array<char, (2 * HEAD_MAX + 1)* HEAD_SIZE> HEADS = [] {
+    std::array<char, (2 * HEAD_MAX + 1) * HEAD_SIZE> t{};
+    for (int h = -HEAD_MAX; h <= HEAD_MAX; ++h) {
+        const int at = (h + HEAD_MAX) * HEAD_SIZE;
+        const int m = h < 0 ? -h : h;
+        const int sign = h < 0 ? 1 : 0;
+        const int digits = 1 + (m >= 10) + (m >= 100);
+        if (sign) t[at] = '-';
+        for (int d = digits - 1, v = m; d >= 0; --d, v /= 10)
+            t[at + sign + d] = static_cast<char>('0' + v % 10);
+        t[at + HEAD_SIZE - 1] = static_cast<char>(sign + digits);
     }
     return t;
 }();
@@ -105,18 +124,25 @@ char* putHead(char* p, unsigned int u)
     return p + len;
 }
 
-// "%d" for values of at most eight digits, which the checks guarantee.
-// Random numbers defeat the branch predictor, so the sign and the lengths
-// cost no branch; the one branch left is almost always taken alike.
+// "%d" for the numbers of a test that passed the checks. Formatting is most
+// of a run's work, so a number costs two table copies: its signed head, then
+// its last four digits. Random numbers defeat the branch predictor, so
+// signs and lengths cost no branch; the one branch left, for numbers below
+// 10000 in size, is almost always taken alike. Bytes copied past a number
+// are overwritten by what follows.
 char* putInt(char* p, int v)
 {
-    *p = '-';
-    p += v < 0;
-    const unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
-    const unsigned int hi = u / 10000;
-    if (hi == 0) return putHead(p, u);
-    p = putHead(p, hi);
-    std::memcpy(p, QUADS.data() + (u - hi * 10000) * QUAD_SIZE, QUAD_SIZE);
+    const int hi = v / 10000;
+    if (hi == 0) {
+        *p = '-';
+        p += v < 0;
+        return putHead(p, static_cast<unsigned int>(v < 0 ? -v : v));
+    }
+    const char* head = HEADS.data() + (hi + HEAD_MAX) * HEAD_SIZE;
+    std::memcpy(p, head, 4);
+    p += head[HEAD_SIZE - 1];
+    const int lo = v - hi * 10000;
+    std::memcpy(p, QUADS.data() + (lo < 0 ? -lo : lo) * QUAD_SIZE, QUAD_SIZE);
     return p + QUAD_SIZE;
 }
 
@@ -129,10 +155,7 @@ bool putBlock(std::FILE* f, char*& p)
 }
 
 // Makes room for one more line, writing the block out when it is nearly full.
-bool roomForLine(std::FILE* f, char*& p)
-{
-    return p <= block + sizeof block - LINE_MAX || putBlock(f, p);
-}
+bool roomForLine(std::FILE* f, char*& p) { return p <= block + sizeof block - LINE_MAX || putBlock(f, p); }
 
 bool putRows(std::FILE* f, char*& p, const int (*rows)[DIM], int count)
 {

@@ -1,8 +1,8 @@
-#include "Platform.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "Platform.h"
 
 namespace {
 

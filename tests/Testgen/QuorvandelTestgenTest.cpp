@@ -1,8 +1,5 @@
-#include "QuorvandelTestgen.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +11,7 @@
 #include <string>
 
 #include "Platform.h"
+#include "QuorvandelTestgen.h"
 
 namespace {
 
@@ -63,12 +61,8 @@ TEST(ToCoord, MapsTheEndsOfTheRangeAndWrapsAfterThem)
         int r30;
         int coord;
     } cases[] = {
-        {0, MIN_COORD},
-        {1, MIN_COORD + 1},
-        {1000000, 0},
-        {2000000, MAX_COORD},
-        {2000001, MIN_COORD},
-        {(1 << 30) - 1, 741287},  // the largest rand30 value
+        {0, MIN_COORD},       {1, MIN_COORD + 1},   {1000000, 0},
+        {2000000, MAX_COORD}, {2000001, MIN_COORD}, {(1 << 30) - 1, 741287},  // the largest rand30 value
     };
     for (const auto& c : cases) EXPECT_EQ(toCoord(c.r30), c.coord) << "rand30 value " << c.r30;
 }
@@ -219,7 +213,10 @@ TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
 {
     // Enough rows to fill the writer's buffer many times over, with the
     // numbers whose digit counts and signs are easiest to get wrong.
-    const int edges[] = {0, -1, 1, 9, -9, 10, -10, 99, 100, -100, 999999, -999999, MAX_COORD, MIN_COORD};
+    const int edges[] = {0,     -1,     1,         9,         -9,     10,      -10,    99,
+                         100,   -100,   9999,      -9999,     10000,  -10000,  10001,  -10001,
+                         99999, -99999, 100000,    -100000,   999999, -999999, 990000, -990000,
+                         20000, -20000, MAX_COORD, MIN_COORD, 123456, -654321};
     const int edgeCount = static_cast<int>(sizeof edges / sizeof edges[0]);
     platform::srand(11);
     genTest(MAX, DIM, 77777);
