@@ -32,9 +32,11 @@ inline int rand()
 // The next three values of rand(), as three calls give them. Each of the
 // three states is reached from the current one by a step of its own, so
 // they need not wait for each other: a third of the latency of three calls.
-constexpr std::uint64_t RAND_MUL2 = RAND_MUL * RAND_MUL & RAND_MASK;
+// The first two states are left unmasked: the output bits do not depend on
+// the bits above 32.
+constexpr std::uint64_t RAND_MUL2 = (RAND_MUL * RAND_MUL) & RAND_MASK;
 constexpr std::uint64_t RAND_ADD2 = (RAND_MUL * RAND_ADD + RAND_ADD) & RAND_MASK;
-constexpr std::uint64_t RAND_MUL3 = RAND_MUL2 * RAND_MUL & RAND_MASK;
+constexpr std::uint64_t RAND_MUL3 = (RAND_MUL2 * RAND_MUL) & RAND_MASK;
 constexpr std::uint64_t RAND_ADD3 = (RAND_MUL * RAND_ADD2 + RAND_ADD) & RAND_MASK;
 
 inline void rand3(int& r1, int& r2, int& r3)

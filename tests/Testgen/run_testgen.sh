@@ -18,11 +18,7 @@ run_in() {
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
 run_in "$work/full"
-[ "$status" -eq 0 ] || fail "complete run exited $status"
-[ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
-diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-    fail "complete run: standard error is not the 22 expected lines"
-diff <(names 0 20) <(ls -A "$work/full") >/dev/null || fail "complete run: not exactly the 21 files"
+check_complete_run "$work/full"
 printf '%s\n' "11 4" "-3 -9 9 -5" "8 -4 5 -10" "7 -5 -4 -6" "0 -9 -5 10" "10 10 -2 10" \
     "-7 8 3 -2" "3 -5 5 -9" "-9 9 -5 -4" "3 5 0 -6" "5 6 9 -6" "3 -5 5 -9" "5" \
     "-9 9 -9 -1" "7 2 -8 7" "6 5 -9 -8" "7 2 -8 7" "0 -9 -5 10" | cmp -s - "$work/full/Quorvandel.00.in" ||

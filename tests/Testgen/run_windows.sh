@@ -78,11 +78,7 @@ check_files() {
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
 run_in "$work/full"
-[ "$status" -eq 0 ] || fail "complete run exited $status"
-[ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
-diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-    fail "complete run: standard error is not the 22 expected lines"
-diff <(names 0 20) <(ls -A "$work/full") >/dev/null || fail "complete run: not exactly the 21 files"
+check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
 # --- a folder where test 3 goes ----------------------------------------------

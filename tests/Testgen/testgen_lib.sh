@@ -22,6 +22,16 @@ manifest_of() {
     grep -E "$(names "$2" "$3" | sed 's/\./\\./g' | paste -sd '|')" "$1"
 }
 
+# Checks what a complete run in folder $1 left, given its status in $status
+# and its output in $work/stdout.txt and $work/stderr.txt.
+check_complete_run() {
+    [ "$status" -eq 0 ] || fail "complete run exited $status"
+    [ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
+    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "complete run: standard error is not the 22 expected lines"
+    diff <(names 0 20) <(ls -A "$1") >/dev/null || fail "complete run: not exactly the 21 files"
+}
+
 # Ends the script with the verdict.
 finish() {
     if [ "$failures" -ne 0 ]; then
