@@ -12,14 +12,6 @@ int n, k, q;
 int a[MAX][DIM];
 int b[MAX][DIM];
 
-const int PLAN[numTests + 1][3] = {
-    {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
-    {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
-    {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
-    {60000, 4, 60000},   {90000, 4, 90000}, {40000, 5, 40000}, {60000, 5, 60000},   {80000, 5, 80000},
-    {100000, 5, 100000},
-};
-
 namespace {
 
 // The sample test, stored shifted by +10 so that every value is in [0, 20].
@@ -31,6 +23,15 @@ const int queries[5][4] = {
     {1, 19, 1, 9}, {17, 12, 2, 17}, {16, 15, 1, 2}, {17, 12, 2, 17}, {10, 1, 5, 20},
 };
 const int SAMPLE_SHIFT = 10;
+
+// n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
+const int PLAN[numTests + 1][3] = {
+    {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
+    {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
+    {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
+    {60000, 4, 60000},   {90000, 4, 90000}, {40000, 5, 40000}, {60000, 5, 60000},   {80000, 5, 80000},
+    {100000, 5, 100000},
+};
 
 int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
 
@@ -229,6 +230,15 @@ void sampleInput()
     }
 }
 
+void makeTest(int test)
+{
+    if (test == 0) {
+        sampleInput();
+    } else {
+        genTest(PLAN[test][0], PLAN[test][1], PLAN[test][2]);
+    }
+}
+
 void printTest(int testNum)
 {
     char fileName[32];
@@ -255,11 +265,7 @@ int runPlan()
     platform::srand(42);
     for (int test = 0; test <= numTests; ++test) {
         std::fprintf(stderr, "Generating test %d...\n", test);
-        if (test == 0) {
-            sampleInput();
-        } else {
-            genTest(PLAN[test][0], PLAN[test][1], PLAN[test][2]);
-        }
+        makeTest(test);
         printTest(test);
     }
     std::fprintf(stderr, "Generated all tests successfully.\n");

@@ -9,8 +9,6 @@ constexpr int MAX_COORD = 1000000;
 
 // Number of the last test; the run makes tests 0 to numTests.
 constexpr int numTests = 20;
-// n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
-extern const int PLAN[numTests + 1][3];
 
 // The current test. Only rows below n (a) or q (b) and columns below k
 // belong to it; the rest keeps what earlier tests left.
@@ -23,6 +21,8 @@ int rand30();
 int toCoord(int r30);
 void genTest(int n_, int k_, int q_);
 void sampleInput();
+// Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
+void makeTest(int test);
 // Creates the file of test testNum, checks the store against the limits and
 // writes it; ends the process with status 1 on a broken limit or a failed write.
 void printTest(int testNum);

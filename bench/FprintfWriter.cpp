@@ -21,11 +21,7 @@ int main()
     platform::srand(42);
     for (int test = 0; test <= numTests; ++test) {
         std::fprintf(stderr, "Generating test %d...\n", test);
-        if (test == 0) {
-            sampleInput();
-        } else {
-            genTest(PLAN[test][0], PLAN[test][1], PLAN[test][2]);
-        }
+        makeTest(test);
         char fileName[32];
         std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", test);
         std::FILE* f = std::fopen(fileName, "w");
