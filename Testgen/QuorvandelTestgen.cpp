@@ -97,6 +97,7 @@ constexpr std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS = [] {
 // each as it is written ("-100" to "100", at most four characters), with
 // its length in the entry's last byte.
 const int HEAD_MAX = 100;
+const int HEAD_CHARS = 4;
 const int HEAD_SIZE = 8;
 static_assert(-MIN_COORD / 10000 <= HEAD_MAX && MAX_COORD / 10000 <= HEAD_MAX && MAX / 10000 <= HEAD_MAX,
               "every number written has a head in HEADS");
@@ -134,12 +135,11 @@ char* putInt(char* p, int v)
 {
     const int hi = v / 10000;
     if (hi == 0) {
-        *p = '-';
-        p += v < 0;
+        if (v < 0) *p++ = '-';
         return putHead(p, static_cast<unsigned int>(v < 0 ? -v : v));
     }
     const char* head = HEADS.data() + (hi + HEAD_MAX) * HEAD_SIZE;
-    std::memcpy(p, head, 4);
+    std::memcpy(p, head, HEAD_CHARS);
     p += head[HEAD_SIZE - 1];
     const int lo = v - hi * 10000;
     std::memcpy(p, QUADS.data() + (lo < 0 ? -lo : lo) * QUAD_SIZE, QUAD_SIZE);
