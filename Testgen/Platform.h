@@ -57,6 +57,26 @@ inline const char TEXT_WRITE_MODE[] = "wt";
 inline const char TEXT_WRITE_MODE[] = "w";
 #endif
 
+// Calls cleanup and then dies by the signal on SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK), and ignores SIGXFSZ. Where
+// the handler runs on a thread of its own (Windows), it only records the
+// signal: pendingStopSignal tells it, and the main thread must clean up and
+// call dieBySignal. cleanup must be async-signal-safe.
+void catchStopSignals(void (*cleanup)());
+int pendingStopSignal();
+[[noreturn]] void dieBySignal(int sig);
+
+// File calls returning 0 or the errno of the failure. removeFile never
+// removes a folder and is async-signal-safe; replaceFile renames over an
+// existing file, where Windows needs the old one removed first.
+int removeFile(const char* name);
+int replaceFile(const char* from, const char* to);
+// Calls visit with the name of every entry of folder dir; 0 or errno.
+int forEachFile(const char* dir, void (*visit)(const char* name, void* context), void* context);
+
+long processId();
+bool processAlive(long pid);
+
 }  // namespace platform
 
 #endif

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform.h"
+#include "SafeReplace.h"
 
 int n, k, q;
 int a[MAX][DIM];
@@ -48,28 +49,28 @@ void fillRandom(int (*rows)[DIM], int count)
     }
 }
 
-void checkRange(const char* name, int lo, int hi, int v)
+bool checkRange(const char* name, int lo, int hi, int v)
 {
-    if (v < lo || v > hi) {
-        std::fprintf(stderr, "%s should be in [%d, %d], but is %d.\n", name, lo, hi, v);
-        std::exit(1);
-    }
+    if (v >= lo && v <= hi) return true;
+    std::fprintf(stderr, "%s should be in [%d, %d], but is %d.\n", name, lo, hi, v);
+    return false;
 }
 
-void checkRows(const int (*rows)[DIM], int count)
+bool checkRows(const int (*rows)[DIM], int count)
 {
     for (int i = 0; i < count; ++i) {
-        for (int d = 0; d < k; ++d) checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d]);
+        for (int d = 0; d < k; ++d) {
+            if (!checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d])) return false;
+        }
     }
+    return true;
 }
 
-void checkTest()
+// Reports the first broken limit.
+bool checkTest()
 {
-    checkRange("n", 1, MAX, n);
-    checkRange("k", 1, DIM, k);
-    checkRange("q", 1, MAX, q);
-    checkRows(a, n);
-    checkRows(b, q);
+    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q) &&
+           checkRows(a, n) && checkRows(b, q);
 }
 
 // One formatted write per number costs several times the whole run, so
@@ -151,7 +152,9 @@ bool putBlock(std::FILE* f, char*& p)
 {
     const std::size_t len = static_cast<std::size_t>(p - block);
     p = block;
-    return std::fwrite(block, 1, len, f) == len;
+    const bool written = std::fwrite(block, 1, len, f) == len;
+    stopIfSignalled();
+    return written;
 }
 
 // Makes room for one more line, writing the block out when it is nearly full.
@@ -186,10 +189,21 @@ bool putTest(std::FILE* f)
 }
 
 // A test file that did not get written whole must not be left looking
-// valid, nor the run reported as a success.
-[[noreturn]] void failWrite(const char* fileName, int err)
+// valid, nor the run reported as a success. removeErr tells why its
+// temporary file could not be removed, if so.
+[[noreturn]] void failWrite(const char* fileName, int err, int removeErr = 0)
 {
     std::fprintf(stderr, "cannot write %s: %s\n", fileName, std::strerror(err != 0 ? err : EIO));
+    if (removeErr != 0)
+        std::fprintf(stderr, "cannot remove %s: %s\n", replaceTempName(), std::strerror(removeErr));
+    std::exit(1);
+}
+
+// A test that broke a limit leaves its file empty, as it always has.
+[[noreturn]] void failCheck(const char* fileName)
+{
+    std::FILE* f = std::fopen(fileName, platform::TEXT_WRITE_MODE);
+    if (f == nullptr || std::fclose(f) != 0) failWrite(fileName, errno);
     std::exit(1);
 }
 
@@ -243,31 +257,29 @@ void printTest(int testNum)
 {
     char fileName[32];
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
-    std::FILE* f = std::fopen(fileName, platform::TEXT_WRITE_MODE);
+    if (!checkTest()) failCheck(fileName);
+    // The bytes go to a temporary file, renamed into place once complete: the
+    // test's name never holds part of a test.
+    std::FILE* f = beginReplace(fileName);
     if (f == nullptr) failWrite(fileName, errno);
-    checkTest();
     errno = 0;
-    bool failed = !putTest(f);
-    int err = errno;
-    // Closed before removing it: Windows cannot remove an open file.
-    if (std::fclose(f) != 0 && !failed) {
-        failed = true;
-        err = errno;
-    }
-    if (failed) {
-        std::remove(fileName);
-        failWrite(fileName, err);
-    }
+    const bool written = putTest(f);
+    const int writeErr = errno;
+    int removeErr = 0;
+    const int endErr = endReplace(written, removeErr);
+    if (!written || endErr != 0) failWrite(fileName, written ? endErr : writeErr, removeErr);
 }
 
 int runPlan()
 {
+    guardReplacements();
     platform::srand(42);
     for (int test = 0; test <= numTests; ++test) {
         std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
         printTest(test);
     }
+    removeLeftovers();
     std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

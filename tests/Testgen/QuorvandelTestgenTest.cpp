@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +9,9 @@
 
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "TempFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const int SENTINEL = 12345;
 
@@ -133,12 +131,6 @@ TEST(SampleInput, DrawsNoRandomNumbers)
 
 // --- the writer and its checks, in a folder of their own --------------------
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The file as "%d" formatting gives it, built independently of the writer.
 std::string expectedFile()
 {
@@ -159,26 +151,6 @@ std::string expectedFile()
     }
     return s;
 }
-
-class InTempFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        old_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "quorvandel-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        fs::current_path(dir_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path old_;
-    fs::path dir_;
-};
 
 using PrintTest = InTempFolder;
 
@@ -267,16 +239,21 @@ TEST_F(PrintTest, FolderInTheFilesPlaceStopsTheRunWithTheReason)
     EXPECT_EXIT(printTest(5), ::testing::ExitedWithCode(1),
                 ::testing::Eq("cannot write Quorvandel.05.in: Is a directory\n"));
     EXPECT_TRUE(fs::is_directory("Quorvandel.05.in")) << "the folder is not ours to remove";
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+        << "the temporary file is left";
 }
 
-TEST_F(PrintTest, FullDiskRemovesTheIncompleteFile)
+TEST_F(PrintTest, SymlinkUnderTheNameIsReplacedAndItsTargetLeftAlone)
 {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    fs::create_symlink("/dev/full", "Quorvandel.06.in");
+    {
+        std::ofstream("target.txt") << "keep\n";
+    }
+    fs::create_symlink("target.txt", "Quorvandel.06.in");
     sampleInput();
-    EXPECT_EXIT(printTest(6), ::testing::ExitedWithCode(1),
-                ::testing::Eq("cannot write Quorvandel.06.in: No space left on device\n"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status("Quorvandel.06.in")));
+    printTest(6);
+    EXPECT_FALSE(fs::is_symlink("Quorvandel.06.in"));
+    EXPECT_EQ(readFile("Quorvandel.06.in"), expectedFile());
+    EXPECT_EQ(readFile("target.txt"), "keep\n");
 }
 
 // --- checks before writing --------------------------------------------------

@@ -25,17 +25,6 @@ printf '%s\n' "11 4" "-3 -9 9 -5" "8 -4 5 -10" "7 -5 -4 -6" "0 -9 -5 10" "10 10 
     fail "test 0 is not the sample"
 (cd "$work/full" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
 
-# --- a full disk where test 5 goes -------------------------------------------
-mkdir "$work/full-disk"
-ln -s /dev/full "$work/full-disk/Quorvandel.05.in"
-run_in "$work/full-disk"
-[ "$status" -eq 1 ] || fail "full disk: exit $status, not 1"
-diff <(progress 5; echo "cannot write Quorvandel.05.in: No space left on device") "$work/stderr.txt" >/dev/null ||
-    fail "full disk: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
-diff <(names 0 4) <(ls -A "$work/full-disk") >/dev/null || fail "full disk: not exactly files 00 to 04 left"
-(cd "$work/full-disk" && manifest_of "$manifest" 0 4 | sha256sum --quiet -c -) ||
-    fail "full disk: earlier files are not complete"
-
 # --- a folder where test 3 goes ----------------------------------------------
 mkdir -p "$work/folder/Quorvandel.03.in"
 run_in "$work/folder"
@@ -43,8 +32,9 @@ run_in "$work/folder"
 diff <(progress 3; echo "cannot write Quorvandel.03.in: Is a directory") "$work/stderr.txt" >/dev/null ||
     fail "folder: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
 [ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
-diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
+diff <(names 0 3) <(ls -A "$work/folder") >/dev/null ||
+    fail "folder: not exactly files 00 to 02 and the folder: $(ls -A "$work/folder" | paste -sd ' ')"
 (cd "$work/folder" && manifest_of "$manifest" 0 2 | sha256sum --quiet -c -) ||
     fail "folder: earlier files are not complete"
 
-finish "complete run, full disk and folder in the way"
+finish "complete run and folder in the way"

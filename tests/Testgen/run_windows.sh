@@ -81,6 +81,13 @@ run_in "$work/full"
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
+# --- again, over the complete set it left ------------------------------------
+# Windows' rename does not replace: each older file is removed first.
+echo "1 1" >"$work/full/Quorvandel.07.in.999999999.tmp"
+run_in "$work/full"
+check_complete_run "$work/full"
+check_files "$work/full" 0 20
+
 # --- a folder where test 3 goes ----------------------------------------------
 mkdir -p "$work/folder/Quorvandel.03.in"
 run_in "$work/folder"

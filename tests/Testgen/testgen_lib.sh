@@ -40,3 +40,20 @@ finish() {
     fi
     echo "$1: all checks passed"
 }
+
+# Checks that every test-named file in folder $1 is empty or complete by
+# manifest $2 (never partial); $3 names the case in failures.
+check_no_partial() {
+    local name expected actual
+    for name in $(cd "$1" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
+        [ -s "$1/$name" ] || continue
+        expected=$(grep -F "  $name" "$2" | cut -d ' ' -f 1)
+        actual=$(sha256sum <"$1/$name" | cut -d ' ' -f 1)
+        [ "$expected" = "$actual" ] || fail "$3: $name is partial or wrong ($(wc -c <"$1/$name") bytes)"
+    done
+}
+
+# The temporary files left in folder $1, space-separated.
+leftovers() {
+    (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)
+}

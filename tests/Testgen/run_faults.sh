@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Fails, one run at a time, each file-system call the generator makes on its
+# test files (every open, close and rename, a spread of the writes, and the
+# removals on the failure paths), with strace's syscall tampering, and checks
+# what each run reports and leaves. Exits 77 (skipped) without strace,
+# unless QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
+# Usage: run_faults.sh GENERATOR MANIFEST
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+gen=$(realpath "$1")
+manifest=$(realpath "$2")
+if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
+    echo "THE FAULT-INJECTION TEST DID NOT RUN: strace (Debian: strace) is missing or cannot trace here" >&2
+    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
+    exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+SYSCALLS=openat,close,write,rename,unlink
+
+# Runs the generator under strace in folder $1 with the extra strace options
+# that follow; leaves its status in $status.
+run_in() {
+    local dir=$1
+    shift
+    status=0
+    (cd "$dir" && strace -qq -o /dev/null "$@" "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+}
+
+# --- one traced run: which call of each kind touches which test file ---------
+mkdir "$work/trace"
+(cd "$work/trace" && strace -qq -o "$work/trace.txt" -e trace="$SYSCALLS" "$gen" 2>/dev/null)
+# Lines "SYSCALL ORDINAL TEST": the ORDINAL-th call of SYSCALL is on test TEST's file.
+awk '
+    { call = $1; sub(/\(.*/, "", call); count[call]++ }
+    match($0, /Quorvandel\.[0-9]+\.in/) { test = substr($0, RSTART + 11, RLENGTH - 14) }
+    call == "openat" && /Quorvandel/ { split($0, r, "= "); fd[r[2] + 0] = test; print call, count[call], test; next }
+    call == "rename" { print call, count[call], test; next }
+    call == "write" || call == "close" {
+        f = $0; sub(/^[a-z]+\(/, "", f); sub(/[,)].*/, "", f)
+        if ((f + 0) in fd) { print call, count[call], fd[f + 0]; if (call == "close") delete fd[f + 0] }
+    }' "$work/trace.txt" >"$work/calls.txt"
+for call in openat close rename; do
+    [ "$(grep -c "^$call " "$work/calls.txt")" -eq 21 ] || fail "trace: not 21 ${call} calls on test files"
+done
+[ "$(grep -c '^write ' "$work/calls.txt")" -ge 100 ] || fail "trace: too few writes of test files"
+
+# The error each kind of call is failed with, and its text.
+declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [rename]=EXDEV)
+declare -A REASON=([EACCES]="Permission denied" [ENOSPC]="No space left on device"
+    [EIO]="Input/output error" [EXDEV]="Invalid cross-device link")
+
+# Every open, close and rename, and every seventh write.
+grep -E '^(openat|close|rename) ' "$work/calls.txt" >"$work/faults.txt"
+grep '^write ' "$work/calls.txt" | awk 'NR % 7 == 1' >>"$work/faults.txt"
+
+mkdir "$work/older"
+(cd "$work/older" && "$gen" 2>/dev/null)
+runs=0
+while read -r call ordinal test; do
+    runs=$((runs + 1))
+    err=${ERRNO[$call]}
+    name=$(names "$test" "$test")
+    case="$call #$ordinal ($name) failing with $err"
+    dir=$work/run-$runs
+    # Every other run over an older complete set, which must stay as it was.
+    if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; else mkdir "$dir"; fi
+    run_in "$dir" -e inject="$call:error=$err:when=$ordinal"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    diff <(progress "$test"; echo "cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    check_no_partial "$dir" "$manifest" "$case"
+    [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
+    if [ $((runs % 2)) -eq 0 ]; then
+        [ "$(ls -A "$dir" | wc -l)" -eq 21 ] || fail "$case: files of the older set are gone"
+    else
+        diff <(names 0 $((10#$test - 1))) <(ls -A "$dir") >/dev/null || fail "$case: not exactly the earlier files"
+    fi
+    rm -rf "$dir"
+done <"$work/faults.txt"
+
+# --- a failure whose temporary file cannot be removed either -------------------
+for call in write close rename; do
+    read -r _ ordinal test < <(grep "^$call " "$work/calls.txt" | sed -n 5p)
+    err=${ERRNO[$call]}
+    name=$(names "$test" "$test")
+    case="$call #$ordinal ($name) failing, unlink too"
+    dir=$work/unlink-$call
+    mkdir "$dir"
+    run_in "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlink:error=EACCES
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    tail -n 2 "$work/stderr.txt" >"$work/last.txt"
+    grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
+        grep -qxE "cannot remove ${name//./\\.}\.[0-9]+\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
+        fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
+    grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
+        fail "$case: the line does not name the file left: $(leftovers "$dir")"
+    check_no_partial "$dir" "$manifest" "$case"
+done
+
+# --- a leftover of a killed run that cannot be removed -------------------------
+dir=$work/leftover
+mkdir "$dir"
+echo "1 1" >"$dir/Quorvandel.07.in.999999999.tmp"
+run_in "$dir" -e inject=unlink:error=EACCES
+[ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
+diff <(progress 20; echo "cannot remove Quorvandel.07.in.999999999.tmp: Permission denied"
+    echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+    fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+
+finish "$runs single faults and the removals after them"
