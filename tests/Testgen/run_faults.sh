@@ -15,6 +15,8 @@ if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; the
     [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
     exit 77
 fi
+# LeakSanitizer cannot run under ptrace; the rest of the sanitizers can.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

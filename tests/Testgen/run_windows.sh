@@ -77,7 +77,9 @@ check_files() {
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
+start=$(date +%s%N)
 run_in "$work/full"
+duration=$((($(date +%s%N) - start) / 1000))  # microseconds
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
@@ -87,6 +89,27 @@ echo "1 1" >"$work/full/Quorvandel.07.in.999999999.tmp"
 run_in "$work/full"
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
+
+# --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
+# The runtime's default action for SIGINT ends the process with status 3.
+stopped=0
+for i in 1 2 3 4; do
+    dir=$work/stop-$i
+    mkdir "$dir"
+    (cd "$dir" && exec env --default-signal=INT "$wine" "$exe" 2>/dev/null) &
+    pid=$!
+    sleep "$(printf '0.%06d' $((duration * i / 5)))"
+    kill -INT "$pid" 2>/dev/null || true
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 3 ] && stopped=$((stopped + 1))
+    [ "$status" -eq 3 ] || [ "$status" -eq 0 ] || fail "Ctrl-C $i: exit $status, not 3"
+    for name in $(cd "$dir" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
+        check_files "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
+    done
+    [ -z "$(leftovers "$dir")" ] || fail "Ctrl-C $i: left $(leftovers "$dir")"
+done
+[ "$stopped" -ge 1 ] || fail "Ctrl-C: no run was stopped"
 
 # --- a folder where test 3 goes ----------------------------------------------
 mkdir -p "$work/folder/Quorvandel.03.in"
@@ -100,4 +123,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' 
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_files "$work/folder" 0 2
 
-finish "Windows build under wine: complete run and folder in the way"
+finish "Windows build under wine: complete runs, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
