@@ -124,7 +124,8 @@ int forEachFile(const char* dir, void (*visit)(const char* name, void* context),
         return ENAMETOOLONG;
     _finddata_t entry;
     const intptr_t h = _findfirst(pattern, &entry);
-    if (h == -1) return errno == ENOENT ? 0 : errno;
+    // Every folder lists "." and "..": nothing found means no such folder.
+    if (h == -1) return errno;
     do {
         visit(entry.name, context);
     } while (_findnext(h, &entry) == 0);

@@ -79,7 +79,7 @@ bool checkTest()
 char block[1 << 18];
 // Room for the longest line: DIM numbers of at most 9 characters with their
 // separators, and the bytes putInt may copy past the last.
-const int LINE_MAX = DIM * 9 + 4;
+const int LINE_ROOM = DIM * 9 + 4;
 
 // Every number below 10000 as four digits with leading zeros, and room for
 // the bytes a four-byte copy of the last one reads past it.
@@ -147,25 +147,26 @@ char* putInt(char* p, int v)
     return p + QUAD_SIZE;
 }
 
-// Returns false, with errno set by the stream, when the block cannot be written.
-bool putBlock(std::FILE* f, char*& p)
+// Where putTest hands its blocks, for the length of one call.
+BlockSink blockSink = nullptr;
+void* sinkContext = nullptr;
+
+bool putBlock(char*& p)
 {
     const std::size_t len = static_cast<std::size_t>(p - block);
     p = block;
-    const bool written = std::fwrite(block, 1, len, f) == len;
-    stopIfSignalled();
-    return written;
+    return blockSink(sinkContext, block, len);
 }
 
-// Makes room for one more line, writing the block out when it is nearly full.
-bool roomForLine(std::FILE* f, char*& p) { return p <= block + sizeof block - LINE_MAX || putBlock(f, p); }
+// Makes room for one more line, handing the block on when it is nearly full.
+bool roomForLine(char*& p) { return p <= block + sizeof block - LINE_ROOM || putBlock(p); }
 
-bool putRows(std::FILE* f, char*& p, const int (*rows)[DIM], int count)
+bool putRows(char*& p, const int (*rows)[DIM], int count)
 {
     // A local copy: the char stores below could alias k, forcing a reload per number.
     const int cols = k;
     for (int i = 0; i < count; ++i) {
-        if (!roomForLine(f, p)) return false;
+        if (!roomForLine(p)) return false;
         for (int d = 0; d < cols; ++d) {
             p = putInt(p, rows[i][d]);
             *p++ = ' ';
@@ -175,17 +176,12 @@ bool putRows(std::FILE* f, char*& p, const int (*rows)[DIM], int count)
     return true;
 }
 
-bool putTest(std::FILE* f)
+// Returns false, with errno set by the stream, when the block cannot be written.
+bool writeBlock(void* file, const char* data, std::size_t len)
 {
-    char* p = block;
-    p = putInt(p, n);
-    *p++ = ' ';
-    p = putInt(p, k);
-    *p++ = '\n';
-    if (!putRows(f, p, a, n) || !roomForLine(f, p)) return false;
-    p = putInt(p, q);
-    *p++ = '\n';
-    return putRows(f, p, b, q) && putBlock(f, p);
+    const bool written = std::fwrite(data, 1, len, static_cast<std::FILE*>(file)) == len;
+    stopIfSignalled();
+    return written;
 }
 
 // A test file that did not get written whole must not be left looking
@@ -253,6 +249,21 @@ void makeTest(int test)
     }
 }
 
+bool putTest(BlockSink sink, void* context)
+{
+    blockSink = sink;
+    sinkContext = context;
+    char* p = block;
+    p = putInt(p, n);
+    *p++ = ' ';
+    p = putInt(p, k);
+    *p++ = '\n';
+    if (!putRows(p, a, n) || !roomForLine(p)) return false;
+    p = putInt(p, q);
+    *p++ = '\n';
+    return putRows(p, b, q) && putBlock(p);
+}
+
 void printTest(int testNum)
 {
     char fileName[32];
@@ -263,7 +274,7 @@ void printTest(int testNum)
     std::FILE* f = beginReplace(fileName);
     if (f == nullptr) failWrite(fileName, errno);
     errno = 0;
-    const bool written = putTest(f);
+    const bool written = putTest(writeBlock, f);
     const int writeErr = errno;
     int removeErr = 0;
     const int endErr = endReplace(written, removeErr);

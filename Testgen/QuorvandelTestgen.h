@@ -1,6 +1,8 @@
 #ifndef QUORVANDEL_TESTGEN_H
 #define QUORVANDEL_TESTGEN_H
 
+#include <cstddef>
+
 // The task's limits; MAX and DIM also size the test store.
 constexpr int MAX = 100000;
 constexpr int DIM = 5;
@@ -23,6 +25,11 @@ void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
+// Takes the next block of a test file's bytes, LF line ends; returns false to stop.
+using BlockSink = bool (*)(void* context, const char* data, std::size_t len);
+// Formats the store as its test file, handing the bytes to sink a fixed-size
+// block at a time; false as soon as sink returns false.
+bool putTest(BlockSink sink, void* context);
 // Creates the file of test testNum, checks the store against the limits and
 // writes it; ends the process with status 1 on a broken limit or a failed write.
 void printTest(int testNum);

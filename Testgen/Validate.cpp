@@ -1,0 +1,60 @@
+#include "Validate.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "QuorvandelTestgen.h"
+#include "TestReader.h"
+
+namespace {
+
+bool validateRows(int count, int cols)
+{
+    for (int i = 0; i < count; ++i) {
+        for (int d = 0; d < cols; ++d) {
+            int v;
+            if (!readNumber("a coordinate", "coordinates", MIN_COORD, MAX_COORD, v)) return false;
+            if (!(d + 1 < cols ? readSpace() : readLineEnd())) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool validateTest()
+{
+    int points = 0, dims = 0, queryCount = 0;
+    return readNumber("n", "n", 1, MAX, points) && readSpace() && readNumber("k", "k", 1, DIM, dims) &&
+           readLineEnd() && validateRows(points, dims) && readNumber("q", "q", 1, MAX, queryCount) &&
+           readLineEnd() && validateRows(queryCount, dims) && readEnd();
+}
+
+int validateFiles(int count, char* const* names)
+{
+    int status = 0;
+    int valid = 0;
+    for (int i = 0; i < count; ++i) {
+        std::FILE* f = std::fopen(names[i], "rb");
+        if (f == nullptr) {
+            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i], std::strerror(errno));
+            status = 2;
+            continue;
+        }
+        readerStart(f);
+        const bool ok = validateTest();
+        std::fclose(f);
+        if (readerError() != 0) {
+            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i],
+                         std::strerror(readerError()));
+            status = 2;
+        } else if (ok) {
+            ++valid;
+        } else {
+            std::printf("%s:%lld:%lld: %s\n", names[i], readerLine(), readerColumn(), readerMessage());
+            if (status == 0) status = 1;
+        }
+    }
+    std::printf("%d of %d files valid\n", valid, count);
+    return status;
+}

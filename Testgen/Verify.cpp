@@ -1,0 +1,169 @@
+#include "Verify.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform.h"
+#include "QuorvandelTestgen.h"
+
+namespace {
+
+enum LineEnds { UNKNOWN, LF, CRLF };
+enum Problem { NONE, DIFFERS, ENDS_EARLY, MORE_AFTER, MIXES, READ_FAILED };
+
+// The file being compared, read in fixed blocks like the writer's.
+std::FILE* file;
+char buf[1 << 16];
+std::size_t pos, len;
+int readErr;
+LineEnds ends;
+long long line;  // of the next expected byte, 1-based
+Problem problem;
+long long problemLine;
+
+bool fail(Problem p)
+{
+    problem = p;
+    problemLine = line;
+    return false;
+}
+
+// False at the end of the file or on a read error (readErr set).
+bool fill()
+{
+    if (pos < len) return true;
+    pos = 0;
+    len = std::fread(buf, 1, sizeof buf, file);
+    if (len == 0 && std::ferror(file)) readErr = errno != 0 ? errno : EIO;
+    return len > 0;
+}
+
+bool endOrError() { return fail(readErr != 0 ? READ_FAILED : ENDS_EARLY); }
+
+// A line end of the file where the set has one; the first fixes the kind.
+bool matchLineEnd()
+{
+    const char c = buf[pos];
+    if (c == '\n' && ends != CRLF) {
+        ends = LF;
+    } else if (c == '\r') {
+        ++pos;
+        if (!fill()) return endOrError();
+        if (buf[pos] != '\n') return fail(DIFFERS);
+        if (ends == LF) return fail(MIXES);
+        ends = CRLF;
+    } else {
+        return fail(c == '\n' ? MIXES : DIFFERS);
+    }
+    ++pos;
+    ++line;
+    return true;
+}
+
+// Compares the next block of the set with the file.
+bool compareBlock(void*, const char* expected, std::size_t count)
+{
+    const char* e = expected;
+    const char* end = expected + count;
+    while (e < end) {
+        if (!fill()) return endOrError();
+        if (ends != CRLF) {
+            // Outside CR LF files the bytes are the same: compare whole spans.
+            const std::size_t span = std::min(static_cast<std::size_t>(end - e), len - pos);
+            const char* at = std::mismatch(e, e + span, buf + pos).first;
+            const long long lines = std::count(e, at, '\n');
+            if (lines > 0) ends = LF;
+            line += lines;
+            pos += static_cast<std::size_t>(at - e);
+            e = at;
+            if (e == end || pos == len) continue;
+        }
+        if (*e == '\n') {
+            if (!matchLineEnd()) return false;
+        } else if (*e == buf[pos]) {
+            ++pos;
+        } else {
+            return fail(DIFFERS);
+        }
+        ++e;
+    }
+    return true;
+}
+
+void report(const char* name, int& bad)
+{
+    ++bad;
+    switch (problem) {
+        case DIFFERS:
+            std::printf("%s: differs at line %lld\n", name, problemLine);
+            break;
+        case ENDS_EARLY:
+            std::printf("%s: ends early at line %lld\n", name, problemLine);
+            break;
+        case MORE_AFTER:
+            std::printf("%s: has more after the last line\n", name);
+            break;
+        case MIXES:
+            std::printf("%s: mixes line ends at line %lld\n", name, problemLine);
+            break;
+        case READ_FAILED:
+            std::printf("%s: cannot be read (%s)\n", name, std::strerror(readErr));
+            break;
+        case NONE:
+            --bad;
+            break;
+    }
+}
+
+void ignoreEntry(const char*, void*) {}
+
+}  // namespace
+
+int verifySet(const char* dir)
+{
+    if (const int err = platform::forEachFile(dir, ignoreEntry, nullptr)) {
+        std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir, std::strerror(err));
+        return 2;
+    }
+    int bad = 0;
+    platform::srand(42);
+    for (int test = 0; test <= numTests; ++test) {
+        // Made even when its file is missing: every later test depends on its draws.
+        makeTest(test);
+        char name[32];
+        std::snprintf(name, sizeof name, "Quorvandel.%02d.in", test);
+        char path[4096];
+        if (std::snprintf(path, sizeof path, "%s/%s", dir, name) >= static_cast<int>(sizeof path)) {
+            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir,
+                         std::strerror(ENAMETOOLONG));
+            return 2;
+        }
+        file = std::fopen(path, "rb");
+        if (file == nullptr) {
+            if (errno == ENOENT) {
+                std::printf("%s: missing\n", name);
+            } else {
+                std::printf("%s: cannot be read (%s)\n", name, std::strerror(errno));
+            }
+            ++bad;
+            continue;
+        }
+        pos = len = 0;
+        readErr = 0;
+        ends = UNKNOWN;
+        line = 1;
+        problem = NONE;
+        if (putTest(compareBlock, nullptr) && fill()) fail(MORE_AFTER);
+        if (problem == NONE && readErr != 0) fail(READ_FAILED);
+        std::fclose(file);
+        report(name, bad);
+    }
+    if (bad == 0) {
+        std::printf("all %d files are the set\n", numTests + 1);
+    } else {
+        std::printf("%d of %d files are not the set\n", bad, numTests + 1);
+    }
+    return bad == 0 ? 0 : 1;
+}
