@@ -7,8 +7,13 @@ namespace {
 
 const int END = -1;
 
+// The fuzzer's build makes it tiny, so that short inputs cross many blocks.
+#ifndef QUORVANDEL_READER_BLOCK
+#define QUORVANDEL_READER_BLOCK (1 << 16)
+#endif
+
 std::FILE* source;
-unsigned char block[1 << 16];
+unsigned char block[QUORVANDEL_READER_BLOCK];
 const unsigned char* base;  // the bytes at hand: block, or the memory input
 const unsigned char* p;
 const unsigned char* e;

@@ -1,5 +1,6 @@
 """Times a generator run against copying its finished set and against the
-fprintf writer, alternating the contenders, each into a fresh empty folder.
+fprintf writer, alternating the contenders, each into a fresh empty folder;
+and --verify and --validate of the finished set.
 
 Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS [REPETITIONS]
 """
@@ -41,19 +42,23 @@ def main():
         names = sorted(os.listdir(reference))
         size = sum(os.path.getsize(os.path.join(reference, f)) for f in names)
 
-        best = {"run": float("inf"), "copy": float("inf"), "fprintf": float("inf")}
+        best = {name: float("inf") for name in ("run", "copy", "fprintf", "verify", "validate")}
         for rep in range(repetitions):
             for name in best:
                 folder = os.path.join(work, f"{name}-{rep}")
                 os.mkdir(folder)
                 if name == "run":
                     seconds = timed([generator], folder)
+                elif name == "verify":
+                    seconds = timed([generator, "--verify", reference], folder)
+                elif name == "validate":
+                    seconds = timed([generator, "--validate"] + [os.path.join(reference, f) for f in names], folder)
                 elif name == "copy":
                     seconds = timed(["cp", "-r", reference + "/.", folder], work)
                 else:
                     seconds = timed([fprintf_writer], folder)
                 best[name] = min(best[name], seconds)
-                if rep == 0:
+                if rep == 0 and name not in ("verify", "validate"):
                     _, mismatch, errors = filecmp.cmpfiles(reference, folder, names, shallow=False)
                     if mismatch or errors:
                         sys.exit(f"{name} wrote other bytes: {mismatch + errors}")
@@ -68,6 +73,8 @@ def main():
             print(f"  {name:8} {seconds * 1000:8.1f} ms")
         print(f"  run / copy     {best['run'] / best['copy']:5.2f}  (target <= 5)")
         print(f"  fprintf / run  {best['fprintf'] / best['run']:5.2f}  (target >= 6)")
+        print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3)")
+        print(f"  validate / copy {best['validate'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")
     finally:
         shutil.rmtree(work)

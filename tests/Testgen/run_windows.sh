@@ -83,6 +83,19 @@ duration=$((($(date +%s%N) - start) / 1000))  # microseconds
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
+# --- the options: help, and the set it just wrote (CR LF) verified and validated ---
+(cd "$work/full" && "$wine" "$exe" --help) >"$work/help.txt" 2>&1 || fail "--help: exit $?"
+grep -q '^Usage: quorvandel-testgen \[OPTION\]' "$work/help.txt" || fail "--help: no usage"
+out=$(cd "$work/full" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || fail "--verify: exit $?"
+[ "$out" = "all 21 files are the set" ] || fail "--verify: $out"
+out=$(cd "$work/full" && "$wine" "$exe" --validate Quorvandel.17.in 2>&1 | tr -d '\r') || fail "--validate: exit $?"
+[ "$out" = "1 of 1 files valid" ] || fail "--validate: $out"
+printf '1 1\r\n0\r\n1\r\n-0\r\n' >"$work/bad.in"
+status=0
+out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || status=$?
+[ "$status" -eq 1 ] && [ "$out" = "$(printf "bad.in:4:1: '-0' for zero\n0 of 1 files valid")" ] ||
+    fail "--validate of a bad file: exit $status, $out"
+
 # --- again, over the complete set it left ------------------------------------
 # Windows' rename does not replace: each older file is removed first.
 echo "1 1" >"$work/full/Quorvandel.07.in.999999999.tmp"

@@ -1,0 +1,171 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "QuorvandelTestgen.h"
+#include "TempFolder.h"
+#include "TestReader.h"
+#include "Validate.h"
+
+namespace {
+
+// --- an independent reference: whole lines, a regular expression, counts ----
+
+bool referenceValid(const std::string& text)
+{
+    if (text.empty() || text.back() != '\n') return false;
+    const std::size_t firstEnd = text.find('\n');
+    const bool crlf = firstEnd > 0 && text[firstEnd - 1] == '\r';
+    std::vector<std::vector<long long>> lines;
+    static const std::regex LINE("(0|-?[1-9][0-9]{0,11})( (0|-?[1-9][0-9]{0,11}))*");
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t nl = text.find('\n', at);
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        if (crlf) {
+            if (line.empty() || line.back() != '\r') return false;
+            line.pop_back();
+        }
+        if (!std::regex_match(line, LINE)) return false;
+        std::vector<long long> numbers;
+        for (std::size_t p = 0; p < line.size();) {
+            std::size_t end = line.find(' ', p);
+            if (end == std::string::npos) end = line.size();
+            numbers.push_back(std::stoll(line.substr(p, end - p)));
+            p = end + 1;
+        }
+        lines.push_back(numbers);
+    }
+    const auto inRange = [](long long v, long long lo, long long hi) { return v >= lo && v <= hi; };
+    if (lines[0].size() != 2 || !inRange(lines[0][0], 1, MAX) || !inRange(lines[0][1], 1, DIM)) return false;
+    const std::size_t points = static_cast<std::size_t>(lines[0][0]);
+    const std::size_t dims = static_cast<std::size_t>(lines[0][1]);
+    if (lines.size() < points + 2 || lines[points + 1].size() != 1 || !inRange(lines[points + 1][0], 1, MAX))
+        return false;
+    const std::size_t queries = static_cast<std::size_t>(lines[points + 1][0]);
+    if (lines.size() != points + queries + 2) return false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (i == points + 1) continue;
+        if (lines[i].size() != dims) return false;
+        for (const long long v : lines[i]) {
+            if (!inRange(v, MIN_COORD, MAX_COORD)) return false;
+        }
+    }
+    return true;
+}
+
+bool validates(const std::string& text)
+{
+    readerStartMemory(text.data(), text.size());
+    return validateTest();
+}
+
+// A small test, valid or just outside the limits, written as "%d" does.
+std::string randomTest(std::mt19937& rng)
+{
+    const auto pick = [&](std::initializer_list<int> values) {
+        return values.begin()[std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng)];
+    };
+    const int points = pick({1, 1, 2, 3, 4, 0});
+    const int dims = pick({1, 2, 3, 5, 6});
+    const int queries = pick({1, 2, 3, 0});
+    const char* eol = rng() % 3 == 0 ? "\r\n" : "\n";
+    std::string s = std::to_string(points) + " " + std::to_string(dims) + eol;
+    const auto rows = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            for (int d = 0; d < std::max(dims, 1); ++d) {
+                const int v = rng() % 20 == 0
+                                  ? pick({MIN_COORD - 1, MAX_COORD + 1})
+                                  : pick({0, 1, -1, 7, -42, 999999, MIN_COORD, MAX_COORD, 123456});
+                s += std::to_string(v) + (d + 1 < dims ? " " : eol);
+            }
+        }
+    };
+    rows(std::max(points, 1));
+    s += std::to_string(queries) + eol;
+    rows(std::max(queries, 1));
+    return s;
+}
+
+std::string mutate(std::string s, std::mt19937& rng)
+{
+    static const char BYTES[] = "0123456789- \r\n+a";
+    // Pieces that make the near misses of "%d" writing.
+    static const char* const PIECES[] = {"-0", "00", "-", "+1", " ", "\r\n", "\n", "9999999"};
+    const char b = BYTES[rng() % (sizeof BYTES - 1)];
+    const std::size_t at = rng() % (s.size() + 1);
+    switch (rng() % 4) {
+        case 0:
+            s.insert(at, 1, b);
+            break;
+        case 1:
+            s.insert(at, PIECES[rng() % (sizeof PIECES / sizeof PIECES[0])]);
+            break;
+        case 2:
+            if (at < s.size()) s.erase(at, 1);
+            break;
+        default:
+            if (at < s.size()) s[at] = b;
+    }
+    return s;
+}
+
+TEST(Validate, AgreesWithAnIndependentReferenceOnRandomTestsAndTheirMutants)
+{
+    std::mt19937 rng(20261218);
+    int valid = 0, invalid = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = randomTest(rng);
+        for (int m = 0; m < 6; ++m) {
+            const bool expected = referenceValid(text);
+            ASSERT_EQ(validates(text), expected) << "input:\n" << text;
+            (expected ? valid : invalid)++;
+            text = mutate(text, rng);
+        }
+    }
+    // Both verdicts must be well represented for the comparison to mean anything.
+    EXPECT_GT(valid, 100);
+    EXPECT_GT(invalid, 100);
+}
+
+using ValidateFiles = InTempFolder;
+
+TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
+{
+    std::ofstream("good.in") << "1 1\n0\n1\n0\n";
+    std::ofstream("bad.in") << "1 1\n0\n1\n-0\n";
+    fs::create_directory("folder.in");
+    const struct {
+        std::vector<std::string> files;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"good.in"}, 0, "1 of 1 files valid\n"},
+        {{"good.in", "bad.in"}, 1, "bad.in:4:1: '-0' for zero\n1 of 2 files valid\n"},
+        {{"missing.in", "bad.in", "good.in"}, 2, "bad.in:4:1: '-0' for zero\n1 of 3 files valid\n"},
+        {{"folder.in", "good.in"}, 2, "1 of 2 files valid\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& f : c.files) argv.push_back(const_cast<char*>(f.c_str()));
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = validateFiles(static_cast<int>(argv.size()), argv.data());
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.files[0];
+        EXPECT_EQ(out, c.out) << c.files[0];
+        if (c.status == 2) {
+            EXPECT_THAT(err, ::testing::MatchesRegex("quorvandel-testgen: cannot read [a-z]+\\.in: .+\n"));
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
+}  // namespace

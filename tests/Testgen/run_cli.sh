@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The command line as a user meets it: every option and every wrong use, none
+# of which may touch a file; then --verify against good and damaged copies of
+# the set, and --validate of the whole set.
+# Usage: run_cli.sh GENERATOR MANIFEST VERSION
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+gen=$(realpath "$1")
+manifest=$(realpath "$2")
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs the generator in folder $1 with the remaining arguments; leaves its
+# status in $status, its output in $out and $err.
+run_in() {
+    local dir=$1
+    shift
+    status=0
+    (cd "$dir" && "$gen" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+    out=$(cat "$work/stdout.txt")
+    err=$(cat "$work/stderr.txt")
+}
+
+snapshot() { (cd "$1" && find . -printf '%p %s %T@ %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+
+# --- the command-line table, in a folder a user made by hand -------------------
+mkdir "$work/hand"
+printf '1 1\n0\n1\n0\n' >"$work/hand/Quorvandel.00.in"
+echo "notes" >"$work/hand/notes.txt"
+before=$(snapshot "$work/hand")
+try="Try 'quorvandel-testgen --help'."
+unknown() { printf "quorvandel-testgen: unknown option '%s'\n%s" "$1" "$try"; }
+unexpected() { printf "quorvandel-testgen: unexpected argument '%s'\n%s" "$1" "$try"; }
+
+# row ARGS EXIT STDOUT_PATTERN STDERR: STDOUT_PATTERN (grep -E) must match the
+# whole standard output ("" for none), STDERR is exact.
+row() {
+    local args=$1 code=$2 out_re=$3 err_expected=$4
+    local -a argv=()
+    [ -z "$args" ] || read -ra argv <<<"$args"
+    run_in "$work/hand" "${argv[@]}"
+    [ "$status" -eq "$code" ] || fail "'$args': exit $status, not $code"
+    if [ -n "$out_re" ]; then
+        printf "%s" "$out" | grep -qzE "^$out_re$" || fail "'$args': unexpected standard output: $(head -c 300 <<<"$out")"
+    else
+        [ -z "$out" ] || fail "'$args': wrote to standard output: $(head -c 300 <<<"$out")"
+    fi
+    [ "$err" = "$err_expected" ] || fail "'$args': unexpected standard error: $err"
+    [ "$(snapshot "$work/hand")" = "$before" ] || fail "'$args': changed the folder"
+}
+
+row --help 0 'Usage: quorvandel-testgen \[OPTION\].*replacing any files of those.*Exit status:.*' ""
+row -h 0 'Usage: quorvandel-testgen \[OPTION\].*--verify \[DIR\].*--validate FILE.*' ""
+row --version 0 "quorvandel-testgen ${version//./\\.}" ""
+row --frob 2 "" "$(unknown --frob)"
+row -x 2 "" "$(unknown -x)"
+row stray 2 "" "$(unexpected stray)"
+row "--help extra" 2 "" "$(unexpected extra)"
+row "--version --help" 2 "" "$(unknown --help)"
+row "--verify a b" 2 "" "$(unexpected b)"
+row "--verify --frob" 2 "" "$(unknown --frob)"
+row --validate 2 "" "$(printf "quorvandel-testgen: option '--validate' needs at least one FILE\n%s" "$try")"
+row "--validate --frob" 2 "" "$(unknown --frob)"
+row --verify 1 'Quorvandel\.00\.in: differs at line 2
+Quorvandel\.01\.in: missing
+.*Quorvandel\.20\.in: missing
+21 of 21 files are not the set' ""
+row "--verify nothere" 2 "" "quorvandel-testgen: cannot read nothere: No such file or directory"
+row "--validate Quorvandel.00.in notes.txt" 1 "notes\.txt:1:1: expected n, found 'n'
+1 of 2 files valid" ""
+row "--validate -- -dash Quorvandel.00.in" 2 "1 of 2 files valid" \
+    "quorvandel-testgen: cannot read -dash: No such file or directory"
+
+# --- --verify: the genuine set, with LF and with CR LF line ends -------------------
+mkdir "$work/set"
+run_in "$work/set"
+check_complete_run "$work/set"
+mkdir "$work/crlf"
+for f in $(names 0 20); do sed 's/$/\r/' "$work/set/$f" >"$work/crlf/$f"; done
+for dir in set crlf; do
+    run_in "$work/$dir" --verify
+    [ "$status" -eq 0 ] && [ "$out" = "all 21 files are the set" ] || fail "--verify of the $dir copy: exit $status, $out"
+    run_in "$work" --validate $(names 0 20 | sed "s|^|$dir/|")
+    [ "$status" -eq 0 ] && [ "$out" = "21 of 21 files valid" ] || fail "--validate of the $dir copy: exit $status, $out"
+done
+
+# --- --verify: damaged copies, one damage each -------------------------------------
+# damage COPY DESCRIPTION EXPECTED_LINE COMMAND...: runs COMMAND in a fresh
+# copy (set or crlf), then expects exit 1 and EXPECTED_LINE as the one report.
+damage() {
+    local copy=$1 what=$2 expected=$3
+    shift 3
+    rm -rf "$work/damaged"
+    cp -r "$work/$copy" "$work/damaged"
+    (cd "$work/damaged" && eval "$*")
+    run_in "$work" --verify damaged
+    [ "$status" -eq 1 ] || fail "$what: exit $status, not 1"
+    [ "$out" = "$(printf '%s\n1 of 21 files are not the set' "$expected")" ] ||
+        fail "$what: unexpected report: $(paste -sd '|' <<<"$out")"
+}
+# The last digit of line 5 of test 3, one higher (9 becomes 0).
+damage set "a changed digit" "Quorvandel.03.in: differs at line 5" \
+    "sed -i '5s/[0-9]\$/&+/; 5s/9+\$/0/; 5s/8+\$/9/; 5s/7+\$/8/; 5s/6+\$/7/; 5s/5+\$/6/; 5s/4+\$/5/; 5s/3+\$/4/; 5s/2+\$/3/; 5s/1+\$/2/; 5s/0+\$/1/' Quorvandel.03.in"
+damage set "a missing file" "Quorvandel.11.in: missing" "rm Quorvandel.11.in"
+damage set "a truncated file" "Quorvandel.12.in: ends early at line 101" \
+    "head -n 100 Quorvandel.12.in >t && mv t Quorvandel.12.in"
+damage set "a file cut mid-line" "Quorvandel.12.in: ends early at line 3" \
+    "head -c \$((\$(head -n 2 Quorvandel.12.in | wc -c) + 3)) Quorvandel.12.in >t && mv t Quorvandel.12.in"
+damage set "an extra line" "Quorvandel.13.in: has more after the last line" "echo 1 >>Quorvandel.13.in"
+damage set "a CR LF line in an LF file" "Quorvandel.02.in: mixes line ends at line 9" \
+    "sed -i '9s/\$/\r/' Quorvandel.02.in"
+damage crlf "an LF line in a CR LF file" "Quorvandel.14.in: mixes line ends at line 7" \
+    "sed -i '7s/\r\$//' Quorvandel.14.in"
+damage crlf "a changed digit in a CR LF file" "Quorvandel.20.in: differs at line 200002" \
+    "sed -i '200002s/^-/1/; 200002s/^[0-9]/-&/' Quorvandel.20.in"
+damage set "a folder under a test's name" "Quorvandel.07.in: cannot be read (Is a directory)" \
+    "rm Quorvandel.07.in && mkdir Quorvandel.07.in"
+
+finish "command line, --verify and --validate"
