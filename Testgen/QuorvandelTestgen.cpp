@@ -82,17 +82,22 @@ char block[1 << 18];
 const int LINE_ROOM = DIM * 9 + 4;
 
 // Every number below 10000 as four digits with leading zeros, and room for
-// the bytes a four-byte copy of the last one reads past it.
+// the bytes a four-byte copy of the last one reads past it. Filled when the
+// program starts: at compile time it would take more evaluation steps than
+// compilers allow by default (MSVC's /constexpr:steps is 100000).
 const int QUAD_SIZE = 4;
-constexpr std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS = [] {
-    std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> t{};
+std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS;
+
+bool fillQuads()
+{
     for (int i = 0; i < 10000; ++i) {
         for (int d = 0, v = i; d < QUAD_SIZE; ++d, v /= 10) {
-            t[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
+            QUADS[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
         }
     }
-    return t;
-}();
+    return true;
+}
+[[maybe_unused]] const bool QUADS_FILLED = fillQuads();
 
 // The signed quotients by 10000 that a number within the limits can have,
 // each as it is written ("-100" to "100", at most four characters), with

@@ -1,9 +1,12 @@
 # Cross build of the generator as a Windows console program, with MinGW-w64
-# over msvcrt.dll.
+# over msvcrt.dll. x86-64 unless MINGW_ARCH says otherwise (see mingw-w64-i686.cmake).
+if(NOT DEFINED MINGW_ARCH)
+  set(MINGW_ARCH x86_64)
+endif()
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_SYSTEM_PROCESSOR ${MINGW_ARCH})
 
-set(MINGW_PREFIX x86_64-w64-mingw32)
+set(MINGW_PREFIX ${MINGW_ARCH}-w64-mingw32)
 set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
 set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)

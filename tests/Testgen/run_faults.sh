@@ -2,16 +2,18 @@
 # Fails, one run at a time, each file-system call the generator makes on its
 # test files (every open, close and rename, a spread of the writes, and the
 # removals on the failure paths), with strace's syscall tampering, and checks
-# what each run reports and leaves. Exits 77 (skipped) without strace,
-# unless QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
-# Usage: run_faults.sh GENERATOR MANIFEST
+# what each run reports and leaves. Exits 77 (skipped) where strace cannot
+# trace (a sandbox without ptrace), unless QUORVANDEL_REQUIRE_TOOLS=1 asks for
+# a failure.
+# Usage: run_faults.sh STRACE GENERATOR MANIFEST
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-gen=$(realpath "$1")
-manifest=$(realpath "$2")
-if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
-    echo "THE FAULT-INJECTION TEST DID NOT RUN: strace (Debian: strace) is missing or cannot trace here" >&2
+strace=$1
+gen=$(realpath "$2")
+manifest=$(realpath "$3")
+if ! "$strace" -o /dev/null true 2>/dev/null; then
+    echo "THE FAULT-INJECTION TEST DID NOT RUN: strace cannot trace here" >&2
     [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
     exit 77
 fi
@@ -28,12 +30,12 @@ run_in() {
     local dir=$1
     shift
     status=0
-    (cd "$dir" && strace -qq -o /dev/null "$@" "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+    (cd "$dir" && "$strace" -qq -o /dev/null "$@" "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
 }
 
 # --- one traced run: which call of each kind touches which test file ---------
 mkdir "$work/trace"
-(cd "$work/trace" && strace -qq -o "$work/trace.txt" -e trace="$SYSCALLS" "$gen" 2>/dev/null)
+(cd "$work/trace" && "$strace" -qq -o "$work/trace.txt" -e trace="$SYSCALLS" "$gen" 2>/dev/null)
 # Lines "SYSCALL ORDINAL TEST": the ORDINAL-th call of SYSCALL is on test TEST's file.
 awk '
     { call = $1; sub(/\(.*/, "", call); count[call]++ }

@@ -1,35 +1,28 @@
 #!/usr/bin/env bash
-# Cross-builds the generator for Windows, runs it under wine in empty folders
-# and checks what it leaves. Exits 77 (skipped) when the cross compiler or
-# wine is missing, unless QUORVANDEL_REQUIRE_WINDOWS=1 asks for a failure.
-# Usage: run_windows.sh CMAKE SOURCE_DIR BUILD_DIR MANIFEST
+# Cross-builds the generator for Windows with a CMake toolchain file, runs it
+# under wine in empty folders and checks what it leaves.
+# Usage: run_windows.sh CMAKE SOURCE_DIR BUILD_ROOT MANIFEST TOOLCHAIN OBJDUMP WINE WINEARCH WERROR
+#   WINEARCH: win64, or win32 for a 32-bit build and loader.
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
 cmake=$1
 source_dir=$2
-build_dir=$3
+build_dir=$3/$5
 manifest=$4
+toolchain=$5
+objdump=$6
+wine=$7
+export WINEARCH=$8
+werror=$9
 
-cross=x86_64-w64-mingw32-g++
-objdump=x86_64-w64-mingw32-objdump
-wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-
-missing=()
-command -v "$cross" >/dev/null || missing+=("$cross (Debian: g++-mingw-w64-x86-64)")
-command -v "$objdump" >/dev/null || missing+=("$objdump (Debian: binutils-mingw-w64-x86-64)")
-[ -x "$wine" ] || missing+=("$wine (Debian: wine64)")
-if [ "${#missing[@]}" -ne 0 ]; then
-    echo "THE WINDOWS TEST DID NOT RUN: missing ${missing[*]}" >&2
-    [ "${QUORVANDEL_REQUIRE_WINDOWS:-0}" = 1 ] && exit 1
-    exit 77
-fi
-
-"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-    --toolchain "$source_dir/cmake/mingw-w64.cmake" >/dev/null
+"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release --toolchain "$source_dir/cmake/$toolchain.cmake" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror" >/dev/null
 "$cmake" --build "$build_dir" --target quorvandel-testgen >/dev/null
 exe=$build_dir/Testgen/quorvandel-testgen.exe
 
+format=$([ "$WINEARCH" = win32 ] && echo pei-i386 || echo pei-x86-64)
+"$objdump" -f "$exe" | grep -q "file format $format" || fail "not a $format program"
 # Self-contained over msvcrt.dll: no DLL but the runtime and the system's own.
 dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
 [ "$dlls" = "$(printf 'kernel32.dll\nmsvcrt.dll')" ] ||
@@ -136,4 +129,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' 
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_files "$work/folder" 0 2
 
-finish "Windows build under wine: complete runs, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$toolchain build under wine: complete runs, $stopped of 4 runs stopped by Ctrl-C, folder in the way"

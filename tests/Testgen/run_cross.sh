@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the generator with a CMake toolchain file, checks that the binary is
+# of the platform asked for, runs it in an empty folder (under an emulator if
+# one is given) and checks the set against the manifest and with --verify.
+# Usage: run_cross.sh CMAKE SOURCE_DIR BUILD_ROOT MANIFEST TOOLCHAIN READELF MACHINE LINK WERROR [EMULATOR]
+#   MACHINE: what readelf must print as the machine; LINK: "static", or a
+#   library the binary must need.
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+cmake=$1
+source_dir=$2
+build_dir=$3/$5
+manifest=$4
+toolchain=$5
+readelf=$6
+machine=$7
+link=$8
+werror=$9
+emulator=${10:-}
+
+"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release --toolchain "$source_dir/cmake/$toolchain.cmake" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror" >/dev/null
+"$cmake" --build "$build_dir" --target quorvandel-testgen >/dev/null
+exe=$build_dir/Testgen/quorvandel-testgen
+
+"$readelf" -h "$exe" | grep -qE "Machine: +$machine\$" || fail "not a $machine binary: $("$readelf" -h "$exe" | grep Machine)"
+if [ "$link" = static ]; then
+    "$readelf" -d "$exe" | grep -q NEEDED && fail "not linked statically"
+else
+    "$readelf" -d "$exe" | grep -qF "[$link]" || fail "does not use $link"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/set"
+status=0
+(cd "$work/set" && $emulator "$exe" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+check_complete_run "$work/set"
+(cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
+out=$(cd "$work/set" && $emulator "$exe" --verify) || fail "--verify: exit $?"
+[ "$out" = "all 21 files are the set" ] || fail "--verify: $out"
+
+finish "$toolchain build: the set and --verify"
