@@ -1,5 +1,7 @@
-// Everything that differs between the original Windows build and the others
-// lives here, so that the rest of the generator is one code path.
+// The platform layer: the original runtime's rand, reproduced so that it is
+// the same everywhere, and all that does differ between platforms (the
+// text-mode open flag here; signals and file calls in Platform.cpp), so that
+// the rest of the program is one code path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,17 @@
 
 namespace {
 
-// --- an independent reference: whole lines, a regular expression, counts ----
+// --- an independent reference: whole lines, split at spaces, counts -------------
+
+// "0", or an optional '-' and 1 to 12 digits without a leading zero.
+bool isDecimal(const std::string& t)
+{
+    if (t.empty()) return false;
+    const std::size_t digits = t.size() - (t[0] == '-' ? 1 : 0);
+    if (digits == 0 || digits > 12) return false;
+    if (t.find_first_not_of("0123456789", t.size() - digits) != std::string::npos) return false;
+    return t == "0" || t[t.size() - digits] != '0';
+}
 
 bool referenceValid(const std::string& text)
 {
@@ -21,7 +30,6 @@ bool referenceValid(const std::string& text)
     const std::size_t firstEnd = text.find('\n');
     const bool crlf = firstEnd > 0 && text[firstEnd - 1] == '\r';
     std::vector<std::vector<long long>> lines;
-    static const std::regex LINE("(0|-?[1-9][0-9]{0,11})( (0|-?[1-9][0-9]{0,11}))*");
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t nl = text.find('\n', at);
@@ -31,12 +39,14 @@ bool referenceValid(const std::string& text)
             if (line.empty() || line.back() != '\r') return false;
             line.pop_back();
         }
-        if (!std::regex_match(line, LINE)) return false;
         std::vector<long long> numbers;
-        for (std::size_t p = 0; p < line.size();) {
+        for (std::size_t p = 0;;) {
             std::size_t end = line.find(' ', p);
             if (end == std::string::npos) end = line.size();
-            numbers.push_back(std::stoll(line.substr(p, end - p)));
+            const std::string token = line.substr(p, end - p);
+            if (!isDecimal(token)) return false;
+            numbers.push_back(std::stoll(token));
+            if (end == line.size()) break;
             p = end + 1;
         }
         lines.push_back(numbers);
