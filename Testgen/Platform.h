@@ -50,6 +50,22 @@ inline void rand3(int& r1, int& r2, int& r3)
     r3 = randOutput(randState);
 }
 
+// The step taken j times is again a step of the same kind:
+// s -> s * randJumpMul(j) + randJumpAdd(j), mod 2^32. So the states j steps
+// ahead, for several j, can be computed from the current one side by side.
+constexpr std::uint32_t randJumpMul(int j)
+{
+    std::uint64_t m = 1;
+    for (int i = 0; i < j; ++i) m = (m * RAND_MUL) & RAND_MASK;
+    return static_cast<std::uint32_t>(m);
+}
+constexpr std::uint32_t randJumpAdd(int j)
+{
+    std::uint64_t c = 0;
+    for (int i = 0; i < j; ++i) c = (c * RAND_MUL + RAND_ADD) & RAND_MASK;
+    return static_cast<std::uint32_t>(c);
+}
+
 // Text mode, so that a newline becomes the platform's line ending. The "t"
 // forces it on Windows even where the default mode was set to binary; ISO C
 // knows only "w", which is text mode already.
@@ -80,5 +96,27 @@ long processId();
 bool processAlive(long pid);
 
 }  // namespace platform
+
+// Marks a function definition to be compiled for AVX2 beside the portable
+// version, the loader choosing by the processor; only where the tools
+// support that (GCC's target_clones over ifunc, x86-64 Linux), and not in a
+// portable-only build. Not with Clang: Clang 14 builds such a function, but
+// a call from another file ends up not running it.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(QUORVANDEL_PORTABLE)
+#define QUORVANDEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVANDEL_CLONES
+#endif
+
+// For the few small functions of the innermost loops that compilers would
+// otherwise leave as calls.
+#if defined(__GNUC__)
+#define QUORVANDEL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#elif defined(_MSC_VER)
+#define QUORVANDEL_ALWAYS_INLINE __forceinline
+#else
+#define QUORVANDEL_ALWAYS_INLINE inline
+#endif
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DrawCoords.h"
 #include "Platform.h"
 #include "SafeReplace.h"
 
@@ -36,15 +37,47 @@ const int PLAN[numTests + 1][3] = {
 
 int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
 
+// Spreads rowCount rows of COLS coordinates each into the first COLS
+// columns of rows; COLS fixed, so that a row is a few moves, not a call.
+template <int COLS>
+void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
+{
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < COLS; ++c) rows[r][c] = chunk[r * COLS + c];
+    }
+}
+
 // Sizes beyond the tables stay in the store as asked, for the checks to
 // report; only what fits in the tables is drawn and written.
 void fillRandom(int (*rows)[DIM], int count)
 {
     const int rowCount = clampTo(count, MAX);
     const int colCount = clampTo(k, DIM);
-    for (int i = 0; i < rowCount; ++i) {
-        for (int c = 0; c < colCount; ++c) {
-            rows[i][c] = toCoord(rand30());
+    if (colCount == 0) return;
+    if (colCount == DIM) {
+        // Full rows lie one after another: draw straight into them.
+        drawCoords(&rows[0][0], rowCount * DIM);
+        return;
+    }
+    // Otherwise a chunk of whole rows at a time, spread into their columns.
+    const int CHUNK_ROWS = 1024;
+    int chunk[CHUNK_ROWS * DIM];
+    for (int i = 0; i < rowCount; i += CHUNK_ROWS) {
+        const int rowsNow = rowCount - i < CHUNK_ROWS ? rowCount - i : CHUNK_ROWS;
+        drawCoords(chunk, rowsNow * colCount);
+        switch (colCount) {
+            case 1:
+                spreadRows<1>(rows + i, chunk, rowsNow);
+                break;
+            case 2:
+                spreadRows<2>(rows + i, chunk, rowsNow);
+                break;
+            case 3:
+                spreadRows<3>(rows + i, chunk, rowsNow);
+                break;
+            case 4:
+                spreadRows<4>(rows + i, chunk, rowsNow);
+                break;
         }
     }
 }
@@ -58,6 +91,18 @@ bool checkRange(const char* name, int lo, int hi, int v)
 
 bool checkRows(const int (*rows)[DIM], int count)
 {
+    // Nearly every test passes, so first one pass that only asks whether any
+    // value of the rows is out of range, over whole rows so that it runs in
+    // SIMD lanes; the columns beyond k it reads can only make it fall through
+    // to the exact search below, which looks at the test's own values alone.
+    // (Called once the sizes passed, so the rows lie within the table.)
+    const int* values = &rows[0][0];
+    const unsigned int range = static_cast<unsigned int>(MAX_COORD) - static_cast<unsigned int>(MIN_COORD);
+    unsigned int outside = 0;
+    for (int i = 0; i < count * DIM; ++i) {
+        outside |= static_cast<unsigned int>(values[i]) - static_cast<unsigned int>(MIN_COORD) > range;
+    }
+    if (outside == 0) return true;
     for (int i = 0; i < count; ++i) {
         for (int d = 0; d < k; ++d) {
             if (!checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d])) return false;
@@ -77,78 +122,73 @@ bool checkTest()
 // lines are formatted here and go to the stream a block at a time. The
 // block is small and fixed: a file never sits in memory whole.
 char block[1 << 18];
-// Room for the longest line: DIM numbers of at most 9 characters with their
-// separators, and the bytes putInt may copy past the last.
+// Room for the longest line: DIM numbers of at most 8 characters, each with
+// the space after it, and the bytes putInt may store past the last.
 const int LINE_ROOM = DIM * 9 + 4;
 
-// Every number below 10000 as four digits with leading zeros, and room for
-// the bytes a four-byte copy of the last one reads past it. Filled when the
-// program starts: at compile time it would take more evaluation steps than
-// compilers allow by default (MSVC's /constexpr:steps is 100000).
-const int QUAD_SIZE = 4;
-std::array<char, 10000 * QUAD_SIZE + QUAD_SIZE> QUADS;
+// Every number below 10000 as four digits with leading zeros and a space,
+// and room for the bytes an eight-byte copy of the last one reads past it.
+// Filled when the program starts: at compile time it would take more
+// evaluation steps than compilers allow by default (MSVC's /constexpr:steps
+// is 100000).
+const int QUAD_DIGITS = 4;
+const int QUAD_SIZE = 5;
+std::array<char, 10000 * QUAD_SIZE + 8> QUADS;
 
 bool fillQuads()
 {
     for (int i = 0; i < 10000; ++i) {
-        for (int d = 0, v = i; d < QUAD_SIZE; ++d, v /= 10) {
-            QUADS[i * QUAD_SIZE + QUAD_SIZE - 1 - d] = static_cast<char>('0' + v % 10);
+        for (int d = 0, v = i; d < QUAD_DIGITS; ++d, v /= 10) {
+            QUADS[i * QUAD_SIZE + QUAD_DIGITS - 1 - d] = static_cast<char>('0' + v % 10);
         }
+        QUADS[i * QUAD_SIZE + QUAD_DIGITS] = ' ';
     }
     return true;
 }
 [[maybe_unused]] const bool QUADS_FILLED = fillQuads();
 
-// The signed quotients by 10000 that a number within the limits can have,
-// each as it is written ("-100" to "100", at most four characters), with
-// its length in the entry's last byte.
+// The quotients by 10000 that the size of a number within the limits can
+// have, each as it is written ("1" to "100", at most three characters, in a
+// four-byte copy), with its length in the entry's last byte.
 const int HEAD_MAX = 100;
 const int HEAD_CHARS = 4;
 const int HEAD_SIZE = 8;
 static_assert(-MIN_COORD / 10000 <= HEAD_MAX && MAX_COORD / 10000 <= HEAD_MAX && MAX / 10000 <= HEAD_MAX,
               "every number written has a head in HEADS");
-constexpr std::array<char, (2 * HEAD_MAX + 1)* HEAD_SIZE> HEADS = [] {
-    std::array<char, (2 * HEAD_MAX + 1) * HEAD_SIZE> t{};
-    for (int h = -HEAD_MAX; h <= HEAD_MAX; ++h) {
-        const int at = (h + HEAD_MAX) * HEAD_SIZE;
-        const int m = h < 0 ? -h : h;
-        const int sign = h < 0 ? 1 : 0;
-        const int digits = 1 + (m >= 10) + (m >= 100);
-        if (sign) t[at] = '-';
-        for (int d = digits - 1, v = m; d >= 0; --d, v /= 10)
-            t[at + sign + d] = static_cast<char>('0' + v % 10);
-        t[at + HEAD_SIZE - 1] = static_cast<char>(sign + digits);
+constexpr std::array<char, (HEAD_MAX + 1)* HEAD_SIZE> HEADS = [] {
+    std::array<char, (HEAD_MAX + 1) * HEAD_SIZE> t{};
+    for (int h = 0; h <= HEAD_MAX; ++h) {
+        const int digits = 1 + (h >= 10) + (h >= 100);
+        for (int d = digits - 1, v = h; d >= 0; --d, v /= 10)
+            t[h * HEAD_SIZE + d] = static_cast<char>('0' + v % 10);
+        t[h * HEAD_SIZE + HEAD_SIZE - 1] = static_cast<char>(digits);
     }
     return t;
 }();
 
-// Writes u < 10000 without leading zeros. Always copies four bytes; those
-// past the digits are overwritten by what follows.
-char* putHead(char* p, unsigned int u)
+// "%d" and a space, for the numbers of a test that passed the checks;
+// returns the end of the space. Formatting is most of a run's work, so a
+// number costs two table copies: the head of its size, its quotient by
+// 10000, then its last four digits with the space. Random numbers defeat
+// the branch predictor, so signs and lengths cost no branch: the minus is
+// always stored and kept only for a negative number. The one branch left,
+// for sizes below 10000, is almost always taken alike. Bytes stored past
+// the space are overwritten by what follows.
+QUORVANDEL_ALWAYS_INLINE char* putInt(char* p, int v)
 {
-    const int len = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
-    std::memcpy(p, QUADS.data() + u * QUAD_SIZE + QUAD_SIZE - len, QUAD_SIZE);
-    return p + len;
-}
-
-// "%d" for the numbers of a test that passed the checks. Formatting is most
-// of a run's work, so a number costs two table copies: its signed head, then
-// its last four digits. Random numbers defeat the branch predictor, so
-// signs and lengths cost no branch; the one branch left, for numbers below
-// 10000 in size, is almost always taken alike. Bytes copied past a number
-// are overwritten by what follows.
-char* putInt(char* p, int v)
-{
-    const int hi = v / 10000;
+    *p = '-';
+    p += v < 0;
+    const unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
+    const unsigned int hi = u / 10000;
     if (hi == 0) {
-        if (v < 0) *p++ = '-';
-        return putHead(p, static_cast<unsigned int>(v < 0 ? -v : v));
+        const int len = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
+        std::memcpy(p, QUADS.data() + u * QUAD_SIZE + QUAD_DIGITS - len, 8);
+        return p + len + 1;
     }
-    const char* head = HEADS.data() + (hi + HEAD_MAX) * HEAD_SIZE;
+    const char* head = HEADS.data() + hi * HEAD_SIZE;
     std::memcpy(p, head, HEAD_CHARS);
     p += head[HEAD_SIZE - 1];
-    const int lo = v - hi * 10000;
-    std::memcpy(p, QUADS.data() + (lo < 0 ? -lo : lo) * QUAD_SIZE, QUAD_SIZE);
+    std::memcpy(p, QUADS.data() + (u - hi * 10000) * QUAD_SIZE, 8);
     return p + QUAD_SIZE;
 }
 
@@ -156,29 +196,50 @@ char* putInt(char* p, int v)
 BlockSink blockSink = nullptr;
 void* sinkContext = nullptr;
 
-bool putBlock(char*& p)
+// The pointers below are passed and returned by value, never by reference:
+// a char* that the char stores could alias would be reloaded per number.
+// nullptr stands for a sink that refused a block.
+
+// Hands on the block up to p; returns where the next byte goes.
+char* putBlock(char* p)
 {
-    const std::size_t len = static_cast<std::size_t>(p - block);
-    p = block;
-    return blockSink(sinkContext, block, len);
+    return blockSink(sinkContext, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
 // Makes room for one more line, handing the block on when it is nearly full.
-bool roomForLine(char*& p) { return p <= block + sizeof block - LINE_ROOM || putBlock(p); }
+char* roomForLine(char* p) { return p <= block + sizeof block - LINE_ROOM ? p : putBlock(p); }
 
-bool putRows(char*& p, const int (*rows)[DIM], int count)
+// COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for k itself.
+template <int COLS>
+char* putRowsOf(char* p, const int (*rows)[DIM], int count)
 {
     // A local copy: the char stores below could alias k, forcing a reload per number.
-    const int cols = k;
+    const int cols = COLS != 0 ? COLS : k;
     for (int i = 0; i < count; ++i) {
-        if (!roomForLine(p)) return false;
-        for (int d = 0; d < cols; ++d) {
-            p = putInt(p, rows[i][d]);
-            *p++ = ' ';
-        }
+        p = roomForLine(p);
+        if (p == nullptr) return nullptr;
+        for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
         p[-1] = '\n';
     }
-    return true;
+    return p;
+}
+
+char* putRows(char* p, const int (*rows)[DIM], int count)
+{
+    switch (k) {
+        case 1:
+            return putRowsOf<1>(p, rows, count);
+        case 2:
+            return putRowsOf<2>(p, rows, count);
+        case 3:
+            return putRowsOf<3>(p, rows, count);
+        case 4:
+            return putRowsOf<4>(p, rows, count);
+        case 5:
+            return putRowsOf<5>(p, rows, count);
+        default:
+            return putRowsOf<0>(p, rows, count);
+    }
 }
 
 // Returns false, with errno set by the stream, when the block cannot be written.
@@ -214,13 +275,7 @@ int rand30()
 {
     int r1, r2, r3;
     platform::rand3(r1, r2, r3);
-    return ((r1 & 0x1FF8) >> 3) | ((r2 & 0x1FF8) << 7) | ((r3 & 0x1FF8) << 17);
-}
-
-int toCoord(int r30)
-{
-    // Unsigned, as rand30 never is negative: a cheaper remainder.
-    return static_cast<int>(static_cast<unsigned int>(r30) % (MAX_COORD - MIN_COORD + 1)) + MIN_COORD;
+    return rand30Of(r1, r2, r3);
 }
 
 void genTest(int n_, int k_, int q_)
@@ -258,15 +313,15 @@ bool putTest(BlockSink sink, void* context)
 {
     blockSink = sink;
     sinkContext = context;
-    char* p = block;
-    p = putInt(p, n);
-    *p++ = ' ';
-    p = putInt(p, k);
-    *p++ = '\n';
-    if (!putRows(p, a, n) || !roomForLine(p)) return false;
+    char* p = putInt(putInt(block, n), k);
+    p[-1] = '\n';
+    p = putRows(p, a, n);
+    if (p != nullptr) p = roomForLine(p);
+    if (p == nullptr) return false;
     p = putInt(p, q);
-    *p++ = '\n';
-    return putRows(p, b, q) && putBlock(p);
+    p[-1] = '\n';
+    p = putRows(p, b, q);
+    return p != nullptr && putBlock(p) != nullptr;
 }
 
 void printTest(int testNum)

@@ -1,0 +1,55 @@
+// The fast path of drawing. One call of rand30 is three generator steps in a
+// row, each waiting for the one before. But the state j steps ahead is an
+// affine map of the current one (Platform.h), so the 3 * LANES states of
+// LANES coordinates are computed side by side from one state, independent of
+// each other: straight-line code that the compiler turns into SIMD lanes.
+// On x86-64 Linux it is compiled twice, for AVX2 and for any processor, and
+// the loader picks one when the program starts.
+#include "DrawCoords.h"
+
+#include <array>
+#include <cstdint>
+
+#include "Platform.h"
+#include "QuorvandelTestgen.h"
+
+namespace {
+
+const int LANES = 16;
+
+// Lane l's three states are those 3l + 1, 3l + 2 and 3l + 3 steps ahead.
+template <int OFFSET>
+constexpr std::array<std::uint32_t, LANES> jumpMuls()
+{
+    std::array<std::uint32_t, LANES> t{};
+    for (int l = 0; l < LANES; ++l) t[l] = platform::randJumpMul(3 * l + OFFSET);
+    return t;
+}
+template <int OFFSET>
+constexpr std::array<std::uint32_t, LANES> jumpAdds()
+{
+    std::array<std::uint32_t, LANES> t{};
+    for (int l = 0; l < LANES; ++l) t[l] = platform::randJumpAdd(3 * l + OFFSET);
+    return t;
+}
+constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls<2>(), MUL3 = jumpMuls<3>();
+constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds<2>(), ADD3 = jumpAdds<3>();
+
+}  // namespace
+
+QUORVANDEL_CLONES void drawCoords(int* out, int count)
+{
+    std::uint32_t s = static_cast<std::uint32_t>(platform::randState);
+    int i = 0;
+    for (; count - i >= LANES; i += LANES) {
+        for (int l = 0; l < LANES; ++l) {
+            const int r1 = platform::randOutput(s * MUL1[l] + ADD1[l]);
+            const int r2 = platform::randOutput(s * MUL2[l] + ADD2[l]);
+            const int r3 = platform::randOutput(s * MUL3[l] + ADD3[l]);
+            out[i + l] = toCoord(rand30Of(r1, r2, r3));
+        }
+        s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
+    }
+    platform::randState = s;
+    for (; i < count; ++i) out[i] = toCoord(rand30());
+}
