@@ -97,19 +97,21 @@ check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
 # --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
-# The runtime's default action for SIGINT ends the process with status 3.
+# The runtime's default action for SIGINT ends the process with status 3. A
+# signal that comes while wine itself starts or ends the process kills wine
+# (130); the files must be whole then too.
 stopped=0
 for i in 1 2 3 4; do
     dir=$work/stop-$i
     mkdir "$dir"
     (cd "$dir" && exec env --default-signal=INT "$wine" "$exe" 2>/dev/null) &
     pid=$!
-    sleep "$(printf '0.%06d' $((duration * i / 5)))"
+    sleep "$(printf '0.%06d' $((duration * i / 6)))"
     kill -INT "$pid" 2>/dev/null || true
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 3 ] && stopped=$((stopped + 1))
-    [ "$status" -eq 3 ] || [ "$status" -eq 0 ] || fail "Ctrl-C $i: exit $status, not 3"
+    case $status in 0 | 3 | 130) ;; *) fail "Ctrl-C $i: exit $status, not 3" ;; esac
     for name in $(cd "$dir" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
         check_files "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
     done
