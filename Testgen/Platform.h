@@ -6,6 +6,7 @@
 #define QUORVANDEL_PLATFORM_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -64,6 +65,30 @@ constexpr std::uint32_t randJumpAdd(int j)
     std::uint64_t c = 0;
     for (int i = 0; i < j; ++i) c = (c * RAND_MUL + RAND_ADD) & RAND_MASK;
     return static_cast<std::uint32_t>(c);
+}
+
+// The eight bytes at p as one number, the first byte lowest, whatever the
+// processor's byte order.
+inline std::uint64_t loadLittle64(const void* p)
+{
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    return x;
+}
+
+// The index of the lowest set bit of x, which must not be 0.
+inline int lowestSetBit(std::uint64_t x)
+{
+#if defined(__GNUC__)
+    return __builtin_ctzll(x);
+#else
+    int i = 0;
+    for (; (x & 1) == 0; x >>= 1) ++i;
+    return i;
+#endif
 }
 
 // Text mode, so that a newline becomes the platform's line ending. The "t"

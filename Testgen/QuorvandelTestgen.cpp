@@ -195,6 +195,8 @@ QUORVANDEL_ALWAYS_INLINE char* putInt(char* p, int v)
 // Where putTest hands its blocks, for the length of one call.
 BlockSink blockSink = nullptr;
 void* sinkContext = nullptr;
+// Lines in the block so far.
+int blockLines = 0;
 
 // The pointers below are passed and returned by value, never by reference:
 // a char* that the char stores could alias would be reloaded per number.
@@ -203,7 +205,9 @@ void* sinkContext = nullptr;
 // Hands on the block up to p; returns where the next byte goes.
 char* putBlock(char* p)
 {
-    return blockSink(sinkContext, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
+    const int lines = blockLines;
+    blockLines = 0;
+    return blockSink(sinkContext, block, static_cast<std::size_t>(p - block), lines) ? block : nullptr;
 }
 
 // Makes room for one more line, handing the block on when it is nearly full.
@@ -220,6 +224,7 @@ char* putRowsOf(char* p, const int (*rows)[DIM], int count)
         if (p == nullptr) return nullptr;
         for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
         p[-1] = '\n';
+        ++blockLines;
     }
     return p;
 }
@@ -243,7 +248,7 @@ char* putRows(char* p, const int (*rows)[DIM], int count)
 }
 
 // Returns false, with errno set by the stream, when the block cannot be written.
-bool writeBlock(void* file, const char* data, std::size_t len)
+bool writeBlock(void* file, const char* data, std::size_t len, int)
 {
     const bool written = std::fwrite(data, 1, len, static_cast<std::FILE*>(file)) == len;
     stopIfSignalled();
@@ -315,11 +320,13 @@ bool putTest(BlockSink sink, void* context)
     sinkContext = context;
     char* p = putInt(putInt(block, n), k);
     p[-1] = '\n';
+    blockLines = 1;
     p = putRows(p, a, n);
     if (p != nullptr) p = roomForLine(p);
     if (p == nullptr) return false;
     p = putInt(p, q);
     p[-1] = '\n';
+    ++blockLines;
     p = putRows(p, b, q);
     return p != nullptr && putBlock(p) != nullptr;
 }

@@ -34,8 +34,9 @@ void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
-// Takes the next block of a test file's bytes, LF line ends; returns false to stop.
-using BlockSink = bool (*)(void* context, const char* data, std::size_t len);
+// Takes the next block of a test file's bytes, LF line ends: whole lines,
+// `lines` of them; returns false to stop.
+using BlockSink = bool (*)(void* context, const char* data, std::size_t len, int lines);
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
 bool putTest(BlockSink sink, void* context);

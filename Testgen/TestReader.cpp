@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
+
+#include "Platform.h"
 
 namespace {
 
@@ -106,6 +109,37 @@ void readerStartMemory(const char* data, std::size_t size)
     start();
 }
 
+namespace {
+
+const std::uint64_t ONES = 0x0101010101010101u;
+
+// Nonzero in the bytes of x that are not ASCII digits.
+std::uint64_t nonDigits(std::uint64_t x)
+{
+    return ((x & 0xF0 * ONES) ^ 0x30 * ONES) | (((x & 0x0F * ONES) + 0x06 * ONES) & 0xF0 * ONES);
+}
+
+// Reading a file is mostly reading coordinates, so a number of at most
+// `safe` digits, which no digits can take out of range, is skipped in one
+// go: one eight-byte load tells where its digits end, and that is all that
+// needs knowing of it. Anything else (a block's end, a sign alone, zeros,
+// longer numbers) is left to readNumber, which reads and reports it.
+QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(const unsigned char*& at, int safe, bool negativeOk)
+{
+    if (e - at < 16) return false;
+    const bool negative = *at == '-';
+    if (negative && !negativeOk) return false;
+    const unsigned char* q = at + negative;
+    const std::uint64_t ends = nonDigits(platform::loadLittle64(q));
+    if (ends == 0 || q[0] == '0') return false;
+    const int len = platform::lowestSetBit(ends) / 8;
+    if (len == 0 || len > safe) return false;
+    at = q + len;
+    return true;
+}
+
+}  // namespace
+
 bool readNumber(const char* what, const char* name, int lo, int hi, int& v)
 {
     if (failed) return false;
@@ -168,6 +202,46 @@ bool readLineEnd()
     ++p;
     ++line;
     lineStart = baseOffset + (p - base);
+    return true;
+}
+
+bool readRows(const char* what, const char* name, int lo, int hi, int cols, int rows)
+{
+    if (failed) return false;
+    // The digits of the largest size every number of which lies in [lo, hi].
+    int safe = 0;
+    if (lo <= 0) {
+        const long long bound = lo < 0 && -static_cast<long long>(lo) < hi ? -static_cast<long long>(lo) : hi;
+        for (long long p10 = 10; p10 - 1 <= bound && safe < 8; p10 *= 10) ++safe;
+    }
+    const bool negativeOk = lo < 0;
+    // A local copy of the position, kept in a register along the usual path.
+    const unsigned char* at = p;
+    for (int row = 0; row < rows; ++row) {
+        for (int d = 1; d <= cols; ++d) {
+            const bool last = d == cols;
+            if (skipSafeNumber(at, safe, negativeOk)) {
+                if (!last && *at == ' ') {
+                    ++at;
+                    continue;
+                }
+                if (last && *at == '\n' && lineEnds == LF) {
+                    ++at;
+                    ++line;
+                    lineStart = baseOffset + (at - base);
+                    continue;
+                }
+                p = at;
+            } else {
+                p = at;
+                int v;
+                if (!readNumber(what, name, lo, hi, v)) return false;
+            }
+            if (!(last ? readLineEnd() : readSpace())) return false;
+            at = p;
+        }
+    }
+    p = at;
     return true;
 }
 

@@ -18,6 +18,9 @@ void readerStartMemory(const char* data, std::size_t size);
 bool readNumber(const char* what, const char* name, int lo, int hi, int& v);
 bool readSpace();
 bool readLineEnd();
+// rows lines of cols numbers as readNumber reads them, single spaces between
+// them, each line with its line end.
+bool readRows(const char* what, const char* name, int lo, int hi, int cols, int rows);
 bool readEnd();
 
 // Where the problem is, 1-based, and what it is.

@@ -6,28 +6,13 @@
 #include "QuorvandelTestgen.h"
 #include "TestReader.h"
 
-namespace {
-
-bool validateRows(int count, int cols)
-{
-    for (int i = 0; i < count; ++i) {
-        for (int d = 0; d < cols; ++d) {
-            int v;
-            if (!readNumber("a coordinate", "coordinates", MIN_COORD, MAX_COORD, v)) return false;
-            if (!(d + 1 < cols ? readSpace() : readLineEnd())) return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool validateTest()
 {
     int points = 0, dims = 0, queryCount = 0;
     return readNumber("n", "n", 1, MAX, points) && readSpace() && readNumber("k", "k", 1, DIM, dims) &&
-           readLineEnd() && validateRows(points, dims) && readNumber("q", "q", 1, MAX, queryCount) &&
-           readLineEnd() && validateRows(queryCount, dims) && readEnd();
+           readLineEnd() && readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, dims, points) &&
+           readNumber("q", "q", 1, MAX, queryCount) && readLineEnd() &&
+           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, dims, queryCount) && readEnd();
 }
 
 int validateFiles(int count, char* const* names)

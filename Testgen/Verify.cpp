@@ -15,18 +15,21 @@ enum Problem { NONE, DIFFERS, ENDS_EARLY, MORE_AFTER, MIXES, READ_FAILED };
 
 // The file being compared, read in fixed blocks like the writer's.
 std::FILE* file;
-char buf[1 << 16];
+char buf[1 << 18];
 std::size_t pos, len;
 int readErr;
 LineEnds ends;
-long long line;  // of the next expected byte, 1-based
 Problem problem;
 long long problemLine;
+// The block of the set being compared, and the lines before it. Line numbers
+// are worked out only for a problem, so that equal spans cost one memcmp.
+const char* blockStart;
+long long linesBefore;
 
-bool fail(Problem p)
+bool fail(Problem p, const char* at)
 {
     problem = p;
-    problemLine = line;
+    problemLine = linesBefore + std::count(blockStart, at, '\n') + 1;
     return false;
 }
 
@@ -40,55 +43,58 @@ bool fill()
     return len > 0;
 }
 
-bool endOrError() { return fail(readErr != 0 ? READ_FAILED : ENDS_EARLY); }
+bool endOrError(const char* at) { return fail(readErr != 0 ? READ_FAILED : ENDS_EARLY, at); }
 
-// A line end of the file where the set has one; the first fixes the kind.
-bool matchLineEnd()
+// A line end of the file where the set has one, at; the first fixes the kind.
+bool matchLineEnd(const char* at)
 {
     const char c = buf[pos];
     if (c == '\n' && ends != CRLF) {
         ends = LF;
     } else if (c == '\r') {
         ++pos;
-        if (!fill()) return endOrError();
-        if (buf[pos] != '\n') return fail(DIFFERS);
-        if (ends == LF) return fail(MIXES);
+        if (!fill()) return endOrError(at);
+        if (buf[pos] != '\n') return fail(DIFFERS, at);
+        if (ends == LF) return fail(MIXES, at);
         ends = CRLF;
     } else {
-        return fail(c == '\n' ? MIXES : DIFFERS);
+        return fail(c == '\n' ? MIXES : DIFFERS, at);
     }
     ++pos;
-    ++line;
     return true;
 }
 
 // Compares the next block of the set with the file.
-bool compareBlock(void*, const char* expected, std::size_t count)
+bool compareBlock(void*, const char* expected, std::size_t count, int lines)
 {
+    blockStart = expected;
     const char* e = expected;
     const char* end = expected + count;
     while (e < end) {
-        if (!fill()) return endOrError();
-        if (ends != CRLF) {
-            // Outside CR LF files the bytes are the same: compare whole spans.
+        if (!fill()) return endOrError(e);
+        if (ends == LF) {
+            // In an LF file the bytes are the same: compare whole spans.
             const std::size_t span = std::min(static_cast<std::size_t>(end - e), len - pos);
+            if (std::memcmp(e, buf + pos, span) == 0) {
+                e += span;
+                pos += span;
+                continue;
+            }
             const char* at = std::mismatch(e, e + span, buf + pos).first;
-            const long long lines = std::count(e, at, '\n');
-            if (lines > 0) ends = LF;
-            line += lines;
             pos += static_cast<std::size_t>(at - e);
             e = at;
-            if (e == end || pos == len) continue;
         }
+        // Byte by byte: in a CR LF file, up to the first line end, and at a difference.
         if (*e == '\n') {
-            if (!matchLineEnd()) return false;
+            if (!matchLineEnd(e)) return false;
         } else if (*e == buf[pos]) {
             ++pos;
         } else {
-            return fail(DIFFERS);
+            return fail(DIFFERS, e);
         }
         ++e;
     }
+    linesBefore += lines;
     return true;
 }
 
@@ -153,10 +159,10 @@ int verifySet(const char* dir)
         pos = len = 0;
         readErr = 0;
         ends = UNKNOWN;
-        line = 1;
+        linesBefore = 0;
         problem = NONE;
-        if (putTest(compareBlock, nullptr) && fill()) fail(MORE_AFTER);
-        if (problem == NONE && readErr != 0) fail(READ_FAILED);
+        if (putTest(compareBlock, nullptr) && fill()) problem = MORE_AFTER;
+        if (problem == NONE && readErr != 0) problem = READ_FAILED;
         std::fclose(file);
         report(name, bad);
     }
