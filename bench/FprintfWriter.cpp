@@ -30,7 +30,9 @@ int main()
         printRows(f, a, n);
         std::fprintf(f, "%d\n", q);
         printRows(f, b, q);
-        if (std::fclose(f) != 0) return 1;
+        // fclose does not report an error an earlier fprintf met.
+        const bool failed = std::ferror(f) != 0;
+        if (std::fclose(f) != 0 || failed) return 1;
     }
     std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;

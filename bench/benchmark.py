@@ -2,7 +2,7 @@
 fprintf writer, alternating the contenders, each into a fresh empty folder;
 and --verify and --validate of the finished set.
 
-Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS [REPETITIONS]
+Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS BREAKDOWN [REPETITIONS]
 """
 import filecmp
 import os
@@ -32,8 +32,8 @@ def peak_kib(peak_rss, generator, cwd):
 
 
 def main():
-    generator, fprintf_writer, peak_rss = (os.path.abspath(p) for p in sys.argv[1:4])
-    repetitions = int(sys.argv[4]) if len(sys.argv) > 4 else 15
+    generator, fprintf_writer, peak_rss, breakdown = (os.path.abspath(p) for p in sys.argv[1:5])
+    repetitions = int(sys.argv[5]) if len(sys.argv) > 5 else 15
     work = tempfile.mkdtemp(prefix="quorvandel-bench-")
     try:
         reference = os.path.join(work, "reference")
@@ -68,11 +68,18 @@ def main():
         os.mkdir(folder)
         run_kib = peak_kib(peak_rss, generator, folder)
 
+        parts = subprocess.run([breakdown, str(repetitions)], stdout=subprocess.PIPE, text=True,
+                               check=True).stdout.split()
+        draw_ms, format_ms = float(parts[1]), float(parts[3])
+
         print(f"{len(names)} files, {size} bytes; best of {repetitions}, alternating")
         for name, seconds in best.items():
             print(f"  {name:8} {seconds * 1000:8.1f} ms")
-        print(f"  run / copy     {best['run'] / best['copy']:5.2f}  (target <= 5)")
-        print(f"  fprintf / run  {best['fprintf'] / best['run']:5.2f}  (target >= 6)")
+        run_ms = best["run"] * 1000
+        print(f"  a run: drawing {draw_ms:.1f} ms, formatting {format_ms:.1f} ms, "
+              f"the rest (checks, writing, start) {run_ms - draw_ms - format_ms:.1f} ms")
+        print(f"  run / copy      {best['run'] / best['copy']:5.2f}  (target <= 2.5)")
+        print(f"  fprintf / run   {best['fprintf'] / best['run']:5.2f}  (target >= 10)")
         print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  validate / copy {best['validate'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the generator with a CMake toolchain file, checks that the binary is
 # of the platform asked for, runs it in an empty folder (under an emulator if
-# one is given) and checks the set against the manifest and with --verify.
+# one is given) and checks the set against the manifest, with --verify and
+# with --validate, whose fast path reads eight bytes at a time.
 # Usage: run_cross.sh CMAKE SOURCE_DIR BUILD_ROOT MANIFEST TOOLCHAIN READELF MACHINE LINK WERROR [EMULATOR]
 #   MACHINE: what readelf must print as the machine; LINK: "static", or a
 #   library the binary must need.
@@ -40,5 +41,14 @@ check_complete_run "$work/set"
 (cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
 out=$(cd "$work/set" && $emulator "$exe" --verify) || fail "--verify: exit $?"
 [ "$out" = "all 21 files are the set" ] || fail "--verify: $out"
+out=$(cd "$work/set" && $emulator "$exe" --validate $(names 0 20)) || fail "--validate: exit $?"
+[ "$out" = "21 of 21 files valid" ] || fail "--validate: $out"
+# A long line whose numbers are all skipped fast but the one out of range.
+{ echo "1 5"; echo "-999999 123456 7 -1000000 1000001"; echo 1; echo "1 2 3 4 5"; } >"$work/bad.in"
+status=0
+out=$(cd "$work" && $emulator "$exe" --validate bad.in) || status=$?
+[ "$status" -eq 1 ] && [ "$out" = "$(printf '%s\n%s' \
+    "bad.in:2:27: coordinates should be in [-1000000, 1000000], but is 1000001." "0 of 1 files valid")" ] ||
+    fail "--validate of a bad file: exit $status, $out"
 
 finish "$toolchain build: the set and --verify"
