@@ -70,9 +70,7 @@ check_files() {
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
-start=$(date +%s%N)
 run_in "$work/full"
-duration=$((($(date +%s%N) - start) / 1000))  # microseconds
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
 
@@ -99,14 +97,19 @@ check_files "$work/full" 0 20
 # --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
 # The runtime's default action for SIGINT ends the process with status 3. A
 # signal that comes while wine itself starts or ends the process kills wine
-# (130); the files must be whole then too.
+# (130); the files must be whole then too. Each signal is sent a few
+# milliseconds after the first file appears, once the program is writing.
 stopped=0
 for i in 1 2 3 4; do
     dir=$work/stop-$i
     mkdir "$dir"
     (cd "$dir" && exec env --default-signal=INT "$wine" "$exe" 2>/dev/null) &
     pid=$!
-    sleep "$(printf '0.%06d' $((duration * i / 6)))"
+    for _ in $(seq 1 500); do
+        [ -e "$dir/Quorvandel.00.in" ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.01
+    done
+    sleep "0.00$((2 * i))"
     kill -INT "$pid" 2>/dev/null || true
     status=0
     wait "$pid" || status=$?
