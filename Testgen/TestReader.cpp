@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Platform.h"
+#include "WideLines.h"
 
 namespace {
 
@@ -218,6 +219,17 @@ bool readRows(const char* what, const char* name, int lo, int hi, int cols, int 
     // A local copy of the position, kept in a register along the usual path.
     const unsigned char* at = p;
     for (int row = 0; row < rows; ++row) {
+        if (lineEnds == LF) {
+            const unsigned char* stop = at;
+            const int skipped = skipLinesWide(at, e, cols, safe, negativeOk, rows - row, &stop);
+            if (skipped > 0) {
+                at = stop;
+                line += skipped;
+                lineStart = baseOffset + (at - base);
+                row += skipped;
+                if (row == rows) break;
+            }
+        }
         for (int d = 1; d <= cols; ++d) {
             const bool last = d == cols;
             if (skipSafeNumber(at, safe, negativeOk)) {

@@ -76,21 +76,25 @@ bool validates(const std::string& text)
 }
 
 // A small test, valid or just outside the limits, written as "%d" does.
-std::string randomTest(std::mt19937& rng)
+// A longer one has rows enough for the reader's wide path, and seldom a
+// value out of range.
+std::string randomTest(std::mt19937& rng, bool longer = false)
 {
     const auto pick = [&](std::initializer_list<int> values) {
         return values.begin()[std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng)];
     };
-    const int points = pick({1, 1, 2, 3, 4, 0});
+    const int points = longer ? pick({20, 37, 80}) : pick({1, 1, 2, 3, 4, 0});
     const int dims = pick({1, 2, 3, 5, 6});
-    const int queries = pick({1, 2, 3, 0});
+    const int queries = longer ? pick({10, 33}) : pick({1, 2, 3, 0});
+    const unsigned int badOneIn = longer ? 3000 : 20;
     const char* eol = rng() % 3 == 0 ? "\r\n" : "\n";
     std::string s = std::to_string(points) + " " + std::to_string(dims) + eol;
     const auto rows = [&](int count) {
         for (int i = 0; i < count; ++i) {
             for (int d = 0; d < std::max(dims, 1); ++d) {
-                const int v = rng() % 20 == 0
-                                  ? pick({MIN_COORD - 1, MAX_COORD + 1})
+                const int v = rng() % badOneIn == 0 ? pick({MIN_COORD - 1, MAX_COORD + 1})
+                              : longer && rng() % 2 == 0
+                                  ? std::uniform_int_distribution<int>(MIN_COORD + 1, MAX_COORD - 1)(rng)
                                   : pick({0, 1, -1, 7, -42, 999999, MIN_COORD, MAX_COORD, 123456});
                 s += std::to_string(v) + (d + 1 < dims ? " " : eol);
             }
@@ -139,6 +143,23 @@ TEST(Validate, AgreesWithAnIndependentReferenceOnRandomTestsAndTheirMutants)
         }
     }
     // Both verdicts must be well represented for the comparison to mean anything.
+    EXPECT_GT(valid, 100);
+    EXPECT_GT(invalid, 100);
+}
+
+TEST(Validate, AgreesWithTheReferenceOnLongerTestsAndTheirMutants)
+{
+    std::mt19937 rng(1812);
+    int valid = 0, invalid = 0;
+    for (int i = 0; i < 600; ++i) {
+        std::string text = randomTest(rng, true);
+        for (int m = 0; m < 4; ++m) {
+            const bool expected = referenceValid(text);
+            ASSERT_EQ(validates(text), expected) << "input:\n" << text;
+            (expected ? valid : invalid)++;
+            text = mutate(text, rng);
+        }
+    }
     EXPECT_GT(valid, 100);
     EXPECT_GT(invalid, 100);
 }
