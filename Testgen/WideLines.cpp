@@ -101,9 +101,11 @@ __attribute__((target("avx2,popcnt,bmi"))) int skipAvx2(const unsigned char* p, 
 int skipLinesWide(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
                   int maxLines, const unsigned char** stop)
 {
-    static const bool HAVE_AVX2 =
+    // Asked every time, which is a load: a function's static would need the
+    // C++ runtime's guard, and with it the whole C++ library at run time.
+    const bool avx2 =
         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
-    if (!HAVE_AVX2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
+    if (!avx2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
     return skipAvx2(p, end, cols, safe, negativeOk, maxLines, stop);
 }
 
