@@ -129,13 +129,15 @@ std::string mutate(std::string s, std::mt19937& rng)
     return s;
 }
 
-TEST(Validate, AgreesWithAnIndependentReferenceOnRandomTestsAndTheirMutants)
+// The validator and the reference on `bases` random tests and `mutants`
+// mutants of each, in turn.
+void expectAgreement(unsigned int seed, int bases, int mutants, bool longer)
 {
-    std::mt19937 rng(20261218);
+    std::mt19937 rng(seed);
     int valid = 0, invalid = 0;
-    for (int i = 0; i < 2000; ++i) {
-        std::string text = randomTest(rng);
-        for (int m = 0; m < 6; ++m) {
+    for (int i = 0; i < bases; ++i) {
+        std::string text = randomTest(rng, longer);
+        for (int m = 0; m < mutants; ++m) {
             const bool expected = referenceValid(text);
             ASSERT_EQ(validates(text), expected) << "input:\n" << text;
             (expected ? valid : invalid)++;
@@ -147,22 +149,12 @@ TEST(Validate, AgreesWithAnIndependentReferenceOnRandomTestsAndTheirMutants)
     EXPECT_GT(invalid, 100);
 }
 
-TEST(Validate, AgreesWithTheReferenceOnLongerTestsAndTheirMutants)
+TEST(Validate, AgreesWithAnIndependentReferenceOnRandomTestsAndTheirMutants)
 {
-    std::mt19937 rng(1812);
-    int valid = 0, invalid = 0;
-    for (int i = 0; i < 600; ++i) {
-        std::string text = randomTest(rng, true);
-        for (int m = 0; m < 4; ++m) {
-            const bool expected = referenceValid(text);
-            ASSERT_EQ(validates(text), expected) << "input:\n" << text;
-            (expected ? valid : invalid)++;
-            text = mutate(text, rng);
-        }
-    }
-    EXPECT_GT(valid, 100);
-    EXPECT_GT(invalid, 100);
+    expectAgreement(20261218, 2000, 6, false);
 }
+
+TEST(Validate, AgreesWithTheReferenceOnLongerTestsAndTheirMutants) { expectAgreement(1812, 600, 4, true); }
 
 using ValidateFiles = InTempFolder;
 

@@ -20,9 +20,7 @@ link=$8
 werror=$9
 emulator=${10:-}
 
-"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release --toolchain "$source_dir/cmake/$toolchain.cmake" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror" >/dev/null
-"$cmake" --build "$build_dir" --target quorvandel-testgen >/dev/null
+build_with_toolchain "$cmake" "$source_dir" "$build_dir" "$toolchain" "$werror"
 exe=$build_dir/Testgen/quorvandel-testgen
 
 "$readelf" -h "$exe" | grep -qE "Machine: +$machine\$" || fail "not a $machine binary: $("$readelf" -h "$exe" | grep Machine)"

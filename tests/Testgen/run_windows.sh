@@ -16,9 +16,7 @@ wine=$7
 export WINEARCH=$8
 werror=$9
 
-"$cmake" -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release --toolchain "$source_dir/cmake/$toolchain.cmake" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror" >/dev/null
-"$cmake" --build "$build_dir" --target quorvandel-testgen >/dev/null
+build_with_toolchain "$cmake" "$source_dir" "$build_dir" "$toolchain" "$werror"
 exe=$build_dir/Testgen/quorvandel-testgen.exe
 
 format=$([ "$WINEARCH" = win32 ] && echo pei-i386 || echo pei-x86-64)

@@ -57,3 +57,11 @@ check_no_partial() {
 leftovers() {
     (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)
 }
+
+# Builds the generator with toolchain file cmake/$4.cmake of source folder $2
+# into folder $3, warnings as errors if $5 is ON, with CMake $1.
+build_with_toolchain() {
+    "$1" -S "$2" -B "$3" -DCMAKE_BUILD_TYPE=Release --toolchain "$2/cmake/$4.cmake" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR="$5" >/dev/null
+    "$1" --build "$3" --target quorvandel-testgen >/dev/null
+}
