@@ -98,9 +98,9 @@ bool compareBlock(void*, const char* expected, std::size_t count, int lines)
     return true;
 }
 
-void report(const char* name, int& bad)
+// One line for a file that is not right; true if it is not.
+bool report(const char* name)
 {
-    ++bad;
     switch (problem) {
         case DIFFERS:
             std::printf("%s: differs at line %lld\n", name, problemLine);
@@ -118,9 +118,9 @@ void report(const char* name, int& bad)
             std::printf("%s: cannot be read (%s)\n", name, std::strerror(readErr));
             break;
         case NONE:
-            --bad;
-            break;
+            return false;
     }
+    return true;
 }
 
 void ignoreEntry(const char*, void*) {}
@@ -164,7 +164,7 @@ int verifySet(const char* dir)
         if (putTest(compareBlock, nullptr) && fill()) problem = MORE_AFTER;
         if (problem == NONE && readErr != 0) problem = READ_FAILED;
         std::fclose(file);
-        report(name, bad);
+        if (report(name)) ++bad;
     }
     if (bad == 0) {
         std::printf("all %d files are the set\n", numTests + 1);
