@@ -32,25 +32,6 @@ inline int rand()
     return randOutput(randState);
 }
 
-// The next three values of rand(), as three calls give them. Each of the
-// three states is reached from the current one by a step of its own, so
-// they need not wait for each other: a third of the latency of three calls.
-// The first two states are left unmasked: the output bits do not depend on
-// the bits above 32.
-constexpr std::uint64_t RAND_MUL2 = (RAND_MUL * RAND_MUL) & RAND_MASK;
-constexpr std::uint64_t RAND_ADD2 = (RAND_MUL * RAND_ADD + RAND_ADD) & RAND_MASK;
-constexpr std::uint64_t RAND_MUL3 = (RAND_MUL2 * RAND_MUL) & RAND_MASK;
-constexpr std::uint64_t RAND_ADD3 = (RAND_MUL * RAND_ADD2 + RAND_ADD) & RAND_MASK;
-
-inline void rand3(int& r1, int& r2, int& r3)
-{
-    const std::uint64_t s = randState;
-    r1 = randOutput(s * RAND_MUL + RAND_ADD);
-    r2 = randOutput(s * RAND_MUL2 + RAND_ADD2);
-    randState = (s * RAND_MUL3 + RAND_ADD3) & RAND_MASK;
-    r3 = randOutput(randState);
-}
-
 // The step taken j times is again a step of the same kind:
 // s -> s * randJumpMul(j) + randJumpAdd(j), mod 2^32. So the states j steps
 // ahead, for several j, can be computed from the current one side by side.
@@ -65,6 +46,25 @@ constexpr std::uint32_t randJumpAdd(int j)
     std::uint64_t c = 0;
     for (int i = 0; i < j; ++i) c = (c * RAND_MUL + RAND_ADD) & RAND_MASK;
     return static_cast<std::uint32_t>(c);
+}
+
+// The next three values of rand(), as three calls give them. Each of the
+// three states is reached from the current one by a step of its own, so
+// they need not wait for each other: a third of the latency of three calls.
+// The first two states are left unmasked: the output bits do not depend on
+// the bits above 32.
+constexpr std::uint64_t RAND_MUL2 = randJumpMul(2);
+constexpr std::uint64_t RAND_ADD2 = randJumpAdd(2);
+constexpr std::uint64_t RAND_MUL3 = randJumpMul(3);
+constexpr std::uint64_t RAND_ADD3 = randJumpAdd(3);
+
+inline void rand3(int& r1, int& r2, int& r3)
+{
+    const std::uint64_t s = randState;
+    r1 = randOutput(s * RAND_MUL + RAND_ADD);
+    r2 = randOutput(s * RAND_MUL2 + RAND_ADD2);
+    randState = (s * RAND_MUL3 + RAND_ADD3) & RAND_MASK;
+    r3 = randOutput(randState);
 }
 
 // The eight bytes at p as one number, the first byte lowest, whatever the
