@@ -14,11 +14,10 @@ trap 'rm -rf "$work"' EXIT
 
 # Runs the generator in folder $1 with the remaining arguments; leaves its
 # status in $status, its output in $out and $err.
-run_in() {
+run_gen() {
     local dir=$1
     shift
-    status=0
-    (cd "$dir" && "$gen" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+    run_in "$dir" "$gen" "$@"
     out=$(cat "$work/stdout.txt")
     err=$(cat "$work/stderr.txt")
 }
@@ -40,7 +39,7 @@ row() {
     local args=$1 code=$2 out_re=$3 err_expected=$4
     local -a argv=()
     [ -z "$args" ] || read -ra argv <<<"$args"
-    run_in "$work/hand" "${argv[@]}"
+    run_gen "$work/hand" "${argv[@]}"
     [ "$status" -eq "$code" ] || fail "'$args': exit $status, not $code"
     if [ -n "$out_re" ]; then
         printf "%s" "$out" | grep -qzE "^$out_re$" || fail "'$args': unexpected standard output: $(head -c 300 <<<"$out")"
@@ -75,14 +74,14 @@ row "--validate -- -dash Quorvandel.00.in" 2 "1 of 2 files valid" \
 
 # --- --verify: the genuine set, with LF and with CR LF line ends -------------------
 mkdir "$work/set"
-run_in "$work/set"
+run_gen "$work/set"
 check_complete_run "$work/set"
 mkdir "$work/crlf"
 for f in $(names 0 20); do sed 's/$/\r/' "$work/set/$f" >"$work/crlf/$f"; done
 for dir in set crlf; do
-    run_in "$work/$dir" --verify
+    run_gen "$work/$dir" --verify
     [ "$status" -eq 0 ] && [ "$out" = "all 21 files are the set" ] || fail "--verify of the $dir copy: exit $status, $out"
-    run_in "$work" --validate $(names 0 20 | sed "s|^|$dir/|")
+    run_gen "$work" --validate $(names 0 20 | sed "s|^|$dir/|")
     [ "$status" -eq 0 ] && [ "$out" = "21 of 21 files valid" ] || fail "--validate of the $dir copy: exit $status, $out"
 done
 
@@ -95,7 +94,7 @@ damage() {
     rm -rf "$work/damaged"
     cp -r "$work/$copy" "$work/damaged"
     (cd "$work/damaged" && eval "$*")
-    run_in "$work" --verify damaged
+    run_gen "$work" --verify damaged
     [ "$status" -eq 1 ] || fail "$what: exit $status, not 1"
     [ "$out" = "$(printf '%s\n1 of 21 files are not the set' "$expected")" ] ||
         fail "$what: unexpected report: $(paste -sd '|' <<<"$out")"

@@ -26,11 +26,10 @@ SYSCALLS=openat,close,write,rename,unlink
 
 # Runs the generator under strace in folder $1 with the extra strace options
 # that follow; leaves its status in $status.
-run_in() {
+run_traced() {
     local dir=$1
     shift
-    status=0
-    (cd "$dir" && "$strace" -qq -o /dev/null "$@" "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+    run_in "$dir" "$strace" -qq -o /dev/null "$@" "$gen"
 }
 
 # --- one traced run: which call of each kind touches which test file ---------
@@ -71,7 +70,7 @@ while read -r call ordinal test; do
     dir=$work/run-$runs
     # Every other run over an older complete set, which must stay as it was.
     if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; else mkdir "$dir"; fi
-    run_in "$dir" -e inject="$call:error=$err:when=$ordinal"
+    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     diff <(progress "$test"; echo "cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
         fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
@@ -93,7 +92,7 @@ for call in write close rename; do
     case="$call #$ordinal ($name) failing, unlink too"
     dir=$work/unlink-$call
     mkdir "$dir"
-    run_in "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlink:error=EACCES
+    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlink:error=EACCES
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
     grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
@@ -108,7 +107,7 @@ done
 dir=$work/leftover
 mkdir "$dir"
 echo "1 1" >"$dir/Quorvandel.07.in.999999999.tmp"
-run_in "$dir" -e inject=unlink:error=EACCES
+run_traced "$dir" -e inject=unlink:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
 diff <(progress 20; echo "cannot remove Quorvandel.07.in.999999999.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||

@@ -12,11 +12,6 @@ manifest=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-run_in() {
-    status=0
-    (cd "$1" && "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
-}
-
 mkdir "$work/older"
 start=$(date +%s%N)
 run_in "$work/older"

@@ -9,12 +9,6 @@ manifest=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the generator in folder $1; leaves its status in $status.
-run_in() {
-    status=0
-    (cd "$1" && "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
-}
-
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
 run_in "$work/full"

@@ -7,6 +7,17 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Runs COMMAND... in folder $1 (the generator "$gen" if no command is given),
+# leaving its status in $status and its output in $work/stdout.txt and
+# $work/stderr.txt.
+run_in() {
+    local dir=$1
+    shift
+    [ "$#" -gt 0 ] || set -- "$gen"
+    status=0
+    (cd "$dir" && "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+}
+
 # The file names of tests $1 to $2, one a line.
 names() {
     for i in $(seq "$1" "$2"); do printf 'Quorvandel.%02d.in\n' "$i"; done
