@@ -1,11 +1,12 @@
 // The platform layer: the original runtime's rand, reproduced so that it is
-// the same everywhere, and all that does differ between platforms (the
-// text-mode open flag here; signals and file calls in Platform.cpp), so that
-// the rest of the program is one code path.
+// the same everywhere, and all that does differ between platforms (signals
+// and file calls in Platform.cpp), so that the rest of the program is one
+// code path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -91,15 +92,6 @@ inline int lowestSetBit(std::uint64_t x)
 #endif
 }
 
-// Text mode, so that a newline becomes the platform's line ending. The "t"
-// forces it on Windows even where the default mode was set to binary; ISO C
-// knows only "w", which is text mode already.
-#ifdef _WIN32
-inline const char TEXT_WRITE_MODE[] = "wt";
-#else
-inline const char TEXT_WRITE_MODE[] = "w";
-#endif
-
 // Calls cleanup and then dies by the signal on SIGINT, SIGTERM, SIGHUP and
 // SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK), and ignores SIGXFSZ. Where
 // the handler runs on a thread of its own (Windows), it only records the
@@ -108,17 +100,53 @@ inline const char TEXT_WRITE_MODE[] = "w";
 void catchStopSignals(void (*cleanup)());
 int pendingStopSignal();
 [[noreturn]] void dieBySignal(int sig);
+// Hold back the stop signals for a moment (POSIX; Windows only records them
+// anyway), and deliver those that came meanwhile. Not nested.
+void holdStopSignals();
+void releaseStopSignals();
+
+// The longest path the file calls below take, its terminating zero included;
+// longer ones are refused with ENAMETOOLONG.
+constexpr int PATH_ROOM = 4096;
+
+// What tells other processes that a file created by createExclusive is
+// still in use by a live process: an exclusive lock on POSIX, an open handle
+// on Windows. Held from creation until releaseHold, across closing the stream.
+struct FileHold {
+    long long h;
+};
+constexpr FileHold NO_HOLD = {-1};
+
+// Creates the file name, which must not exist (a symbolic link or anything
+// else there fails with EEXIST), with the permissions fopen would give, and
+// opens it for writing as a text-mode stream (so that a newline becomes the
+// platform's line ending); holds it as in-use. nullptr with err set on
+// failure. EAGAIN means that another process looked at the file in the very
+// moment it was made: try another name.
+std::FILE* createExclusive(const char* name, FileHold& hold, int& err);
+void releaseHold(FileHold& hold);
 
 // File calls returning 0 or the errno of the failure. removeFile never
-// removes a folder and is async-signal-safe; replaceFile renames over an
-// existing file, where Windows needs the old one removed first.
+// removes a folder and, on POSIX, is async-signal-safe; replaceFile renames
+// over an existing file atomically. On Windows both retry for a while a file
+// that another program holds open.
 int removeFile(const char* name);
 int replaceFile(const char* from, const char* to);
-// Calls visit with the name of every entry of folder dir; 0 or errno.
+// Removes name if it is a regular file of this user's that no live process
+// holds (see FileHold) and nothing else links to; removed tells whether it
+// did. 0, or the errno of a failed removal. Anything in doubt is kept.
+int removeIfAbandoned(const char* name, bool& removed);
+// Calls visit with the name of every entry of folder dir; 0 or errno, also
+// when the listing fails part way.
 int forEachFile(const char* dir, void (*visit)(const char* name, void* context), void* context);
+// Opens name for reading as a binary stream only if it is a regular file,
+// without blocking on anything else (a FIFO, a device): nullptr with err set
+// on failure, or err 0 and notRegular set.
+std::FILE* openRegularFile(const char* name, bool& notRegular, int& err);
 
-long processId();
-bool processAlive(long pid);
+// 64 bits from the system's random source, mixed with the time, the process
+// and a counter, so that each call differs even where that source fails.
+std::uint64_t uniqueBits();
 
 }  // namespace platform
 

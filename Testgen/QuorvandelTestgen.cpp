@@ -26,6 +26,9 @@ const int queries[5][4] = {
 };
 const int SAMPLE_SHIFT = 10;
 
+// The run writes into the current folder.
+const char TEST_FOLDER[] = ".";
+
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
 const int PLAN[numTests + 1][3] = {
     {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
@@ -266,12 +269,27 @@ bool writeBlock(void* file, const char* data, std::size_t len, int)
     std::exit(1);
 }
 
-// A test that broke a limit leaves its file empty, as it always has.
+// A test that broke a limit leaves its file empty, as it always has; made
+// like a complete one, so that what stood under the name is replaced, never
+// written through.
 [[noreturn]] void failCheck(const char* fileName)
 {
-    std::FILE* f = std::fopen(fileName, platform::TEXT_WRITE_MODE);
-    if (f == nullptr || std::fclose(f) != 0) failWrite(fileName, errno);
+    std::FILE* f = beginReplace(TEST_FOLDER, fileName);
+    if (f == nullptr) failWrite(fileName, errno);
+    int removeErr = 0;
+    const int err = endReplace(true, removeErr);
+    if (err != 0) failWrite(fileName, err, removeErr);
     std::exit(1);
+}
+
+bool isTestName(const char* name, std::size_t len)
+{
+    for (int test = 0; test <= numTests; ++test) {
+        char fileName[32];
+        testFileName(test, fileName);
+        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -314,6 +332,11 @@ void makeTest(int test)
     }
 }
 
+void testFileName(int testNum, char (&fileName)[32])
+{
+    std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
+}
+
 bool putTest(BlockSink sink, void* context)
 {
     blockSink = sink;
@@ -334,11 +357,11 @@ bool putTest(BlockSink sink, void* context)
 void printTest(int testNum)
 {
     char fileName[32];
-    std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
+    testFileName(testNum, fileName);
     if (!checkTest()) failCheck(fileName);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    std::FILE* f = beginReplace(fileName);
+    std::FILE* f = beginReplace(TEST_FOLDER, fileName);
     if (f == nullptr) failWrite(fileName, errno);
     errno = 0;
     const bool written = putTest(writeBlock, f);
@@ -357,7 +380,7 @@ int runPlan()
         makeTest(test);
         printTest(test);
     }
-    removeLeftovers();
+    removeLeftovers(TEST_FOLDER, isTestName);
     std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

@@ -34,6 +34,8 @@ void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
+// The name of test testNum's file, "Quorvandel.NN.in".
+void testFileName(int testNum, char (&fileName)[32]);
 // Takes the next block of a test file's bytes, LF line ends: whole lines,
 // `lines` of them; returns false to stop.
 using BlockSink = bool (*)(void* context, const char* data, std::size_t len, int lines);

@@ -3,72 +3,97 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform.h"
 
 namespace {
 
-// Prepared before the file is opened, so that a signal handler can remove
-// it with nothing but an async-signal-safe call. The pid in the name keeps
-// two runs in one folder out of each other's files.
-char tempName[96];
-char targetName[64];
+// Prepared before the file is made, so that a signal handler can remove it
+// with nothing but an async-signal-safe call.
+char tempPath[platform::PATH_ROOM];
+char targetPath[platform::PATH_ROOM];
 volatile std::sig_atomic_t tempActive = 0;
 std::FILE* tempFile = nullptr;
+platform::FileHold tempHold = platform::NO_HOLD;
 
-const char TEST_PREFIX[] = "Quorvandel.";
-const char TEST_SUFFIX[] = ".in.";
 const char TEMP_SUFFIX[] = ".tmp";
+const int UNIQUE_DIGITS = 16;
+// A fresh name is tried when one is taken; so many taken in a row is no chance.
+const int CREATE_ATTEMPTS = 100;
 
 void removeTempOnSignal()
 {
-    if (tempActive) platform::removeFile(tempName);
+    if (tempActive) platform::removeFile(tempPath);
 }
 
-// The parsers below take and give nullptr for "no match".
-// Skips the digits at p, returning where they end.
-const char* digits(const char* p)
+// dir/name into path, name alone for the current folder; false if too long.
+bool joinPath(char (&path)[platform::PATH_ROOM], const char* dir, const char* name)
 {
-    if (p == nullptr) return nullptr;
-    const char* start = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    return p == start ? nullptr : p;
+    const bool here = std::strcmp(dir, ".") == 0;
+    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
+                         : std::snprintf(path, sizeof path, "%s/%s", dir, name);
+    return len >= 0 && len < static_cast<int>(sizeof path);
 }
 
-const char* skip(const char* p, const char* text)
+// targetPath, a dot, the unique part and TEMP_SUFFIX into tempPath; false if too long.
+bool makeTempPath(std::uint64_t unique)
 {
-    const std::size_t len = std::strlen(text);
-    return p != nullptr && std::strncmp(p, text, len) == 0 ? p + len : nullptr;
+    const std::size_t len = std::strlen(targetPath);
+    if (len + 1 + UNIQUE_DIGITS + sizeof TEMP_SUFFIX > sizeof tempPath) return false;
+    char* p = tempPath;
+    std::memcpy(p, targetPath, len);
+    p += len;
+    *p++ = '.';
+    for (int d = UNIQUE_DIGITS - 1; d >= 0; --d) *p++ = "0123456789abcdef"[(unique >> (4 * d)) & 0xF];
+    std::memcpy(p, TEMP_SUFFIX, sizeof TEMP_SUFFIX);
+    return true;
 }
 
-void removeIfLeftover(const char* name, void*)
+struct Scan {
+    const char* dir;
+    bool (*isTarget)(const char* name, std::size_t len);
+};
+
+void removeIfLeftover(const char* name, void* context)
 {
-    const long pid = tempOwner(name);
-    if (pid < 0 || pid == platform::processId() || platform::processAlive(pid)) return;
-    const int err = platform::removeFile(name);
-    if (err != 0 && err != ENOENT) std::fprintf(stderr, "cannot remove %s: %s\n", name, std::strerror(err));
+    const Scan& scan = *static_cast<const Scan*>(context);
+    const std::size_t len = tempTarget(name);
+    char path[platform::PATH_ROOM];
+    if (len == 0 || !scan.isTarget(name, len) || !joinPath(path, scan.dir, name)) return;
+    bool removed = false;
+    const int err = platform::removeIfAbandoned(path, removed);
+    if (err != 0) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
 }
 
 }  // namespace
 
 void guardReplacements() { platform::catchStopSignals(removeTempOnSignal); }
 
-std::FILE* beginReplace(const char* fileName)
+std::FILE* beginReplace(const char* dir, const char* name)
 {
-    std::snprintf(targetName, sizeof targetName, "%s", fileName);
-    std::snprintf(tempName, sizeof tempName, "%s.%ld%s", fileName, platform::processId(), TEMP_SUFFIX);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    // Set before the file exists: a signal in between finds nothing to remove, which is harmless.
-    tempActive = 1;
-    tempFile = std::fopen(tempName, platform::TEXT_WRITE_MODE);
-    if (tempFile == nullptr) {
-        const int err = errno;
-        tempActive = 0;
-        errno = err;
+    if (!joinPath(targetPath, dir, name)) {
+        errno = ENAMETOOLONG;
+        return nullptr;
     }
-    return tempFile;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS && (err == EEXIST || err == EAGAIN); ++attempt) {
+        if (!makeTempPath(platform::uniqueBits())) {
+            err = ENAMETOOLONG;
+            break;
+        }
+        // Marked for removal the moment it exists, and not before: a signal
+        // in between must neither leave it nor remove another's entry.
+        platform::holdStopSignals();
+        tempFile = platform::createExclusive(tempPath, tempHold, err);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (tempFile != nullptr) tempActive = 1;
+        platform::releaseStopSignals();
+        if (tempFile != nullptr) return tempFile;
+    }
+    errno = err;
+    return nullptr;
 }
 
 int endReplace(bool complete, int& removeErr)
@@ -79,43 +104,51 @@ int endReplace(bool complete, int& removeErr)
     if (std::fclose(tempFile) != 0) err = errno != 0 ? errno : EIO;
     tempFile = nullptr;
     stopIfSignalled();
+    // Still held while it is renamed, so that no other run takes it for a leftover.
     if (complete && err == 0) {
-        err = platform::replaceFile(tempName, targetName);
+        err = platform::replaceFile(tempPath, targetPath);
         if (err == 0) {
             tempActive = 0;
+            platform::releaseHold(tempHold);
             return 0;
         }
     }
-    removeErr = platform::removeFile(tempName);
+    removeErr = platform::removeFile(tempPath);
     if (removeErr == ENOENT) removeErr = 0;
     tempActive = 0;
+    platform::releaseHold(tempHold);
     return err;
 }
 
-const char* replaceTempName() { return tempName; }
+const char* replaceTempName() { return tempPath; }
 
 void stopIfSignalled()
 {
     const int sig = platform::pendingStopSignal();
     if (sig == 0) return;
-    // Closed first: Windows cannot remove an open file.
+    // Closed first: Windows cannot remove a file that its writer holds open.
     if (tempFile != nullptr) std::fclose(tempFile);
     removeTempOnSignal();
+    platform::releaseHold(tempHold);
     platform::dieBySignal(sig);
 }
 
-long tempOwner(const char* name)
+std::size_t tempTarget(const char* name)
 {
-    const char* p = digits(skip(name, TEST_PREFIX));
-    const char* pidStart = skip(p, TEST_SUFFIX);
-    const char* pidEnd = pidStart == nullptr ? nullptr : digits(pidStart);
-    const char* end = skip(pidEnd, TEMP_SUFFIX);
-    if (end == nullptr || *end != '\0' || pidEnd - pidStart > 9) return -1;
-    return std::strtol(pidStart, nullptr, 10);
+    const std::size_t len = std::strlen(name);
+    const std::size_t tail = 1 + UNIQUE_DIGITS + (sizeof TEMP_SUFFIX - 1);
+    if (len <= tail) return 0;
+    const char* p = name + len - tail;
+    if (*p != '.' || std::strcmp(p + 1 + UNIQUE_DIGITS, TEMP_SUFFIX) != 0) return 0;
+    for (int d = 1; d <= UNIQUE_DIGITS; ++d) {
+        if (!((p[d] >= '0' && p[d] <= '9') || (p[d] >= 'a' && p[d] <= 'f'))) return 0;
+    }
+    return len - tail;
 }
 
-void removeLeftovers()
+void removeLeftovers(const char* dir, bool (*isTarget)(const char* name, std::size_t len))
 {
-    const int err = platform::forEachFile(".", removeIfLeftover, nullptr);
+    Scan scan = {dir, isTarget};
+    const int err = platform::forEachFile(dir, removeIfLeftover, &scan);
     if (err != 0) std::fprintf(stderr, "cannot look for leftover temporary files: %s\n", std::strerror(err));
 }

@@ -139,19 +139,24 @@ int verifySet(const char* dir)
         // Made even when its file is missing: every later test depends on its draws.
         makeTest(test);
         char name[32];
-        std::snprintf(name, sizeof name, "Quorvandel.%02d.in", test);
-        char path[4096];
+        testFileName(test, name);
+        char path[platform::PATH_ROOM];
         if (std::snprintf(path, sizeof path, "%s/%s", dir, name) >= static_cast<int>(sizeof path)) {
             std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir,
                          std::strerror(ENAMETOOLONG));
             return 2;
         }
-        file = std::fopen(path, "rb");
+        // Only a regular file: opening a FIFO or a device could block, or read forever.
+        bool notRegular = false;
+        int openErr = 0;
+        file = platform::openRegularFile(path, notRegular, openErr);
         if (file == nullptr) {
-            if (errno == ENOENT) {
+            if (notRegular) {
+                std::printf("%s: not a regular file\n", name);
+            } else if (openErr == ENOENT) {
                 std::printf("%s: missing\n", name);
             } else {
-                std::printf("%s: cannot be read (%s)\n", name, std::strerror(errno));
+                std::printf("%s: cannot be read (%s)\n", name, std::strerror(openErr));
             }
             ++bad;
             continue;

@@ -1,5 +1,6 @@
 // The entry point: reads the command line and hands over to the run, the
 // verifier or the validator.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,20 @@ int badArgument(const char* arg)
                          : usageError("unexpected argument '%s'", arg);
 }
 
+// A report that did not reach standard output (a full disk, a closed
+// stream) must not pass for one that did: as GNU tools do, standard output
+// is flushed and closed here, and a failure is said and ends with status 2.
+int reported(int status)
+{
+    const bool failedBefore = std::ferror(stdout) != 0;
+    int err = 0;
+    if (std::fflush(stdout) != 0) err = errno;
+    if (std::fclose(stdout) != 0 && err == 0) err = errno;
+    if (!failedBefore && err == 0) return status;
+    std::fprintf(stderr, "%s: write error: %s\n", PROGRAM, std::strerror(err != 0 ? err : EIO));
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,17 +77,17 @@ int main(int argc, char** argv)
     if (is(option, "-h") || is(option, "--help")) {
         if (argc > 2) return badArgument(argv[2]);
         std::fputs(USAGE, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return reported(0);
     }
     if (is(option, "--version")) {
         if (argc > 2) return badArgument(argv[2]);
         std::printf("%s %s\n", PROGRAM, QUORVANDEL_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 2;
+        return reported(0);
     }
     if (is(option, "--verify")) {
         if (argc > 3) return badArgument(argv[3]);
         if (argc == 3 && isOption(argv[2])) return badArgument(argv[2]);
-        return verifySet(argc == 3 ? argv[2] : ".");
+        return reported(verifySet(argc == 3 ? argv[2] : "."));
     }
     if (is(option, "--validate")) {
         // After "--", a name that starts with '-' is a file too.
@@ -82,7 +97,7 @@ int main(int argc, char** argv)
         for (int i = first; i < argc && !endOfOptions; ++i) {
             if (isOption(argv[i])) return badArgument(argv[i]);
         }
-        return validateFiles(argc - first, argv + first);
+        return reported(validateFiles(argc - first, argv + first));
     }
     return badArgument(option);
 }

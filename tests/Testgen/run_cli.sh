@@ -114,7 +114,39 @@ damage crlf "an LF line in a CR LF file" "Quorvandel.14.in: mixes line ends at l
     "sed -i '7s/\r\$//' Quorvandel.14.in"
 damage crlf "a changed digit in a CR LF file" "Quorvandel.20.in: differs at line 200002" \
     "sed -i '200002s/^-/1/; 200002s/^[0-9]/-&/' Quorvandel.20.in"
-damage set "a folder under a test's name" "Quorvandel.07.in: cannot be read (Is a directory)" \
+damage set "a folder under a test's name" "Quorvandel.07.in: not a regular file" \
     "rm Quorvandel.07.in && mkdir Quorvandel.07.in"
+# With no writer, opening a FIFO for reading would wait forever.
+damage set "a FIFO under a test's name" "Quorvandel.08.in: not a regular file" \
+    "rm Quorvandel.08.in && mkfifo Quorvandel.08.in"
+
+# --- --validate reads what it is named, a pipe too --------------------------------
+run_gen "$work" --validate <(cat "$work/set/Quorvandel.05.in") <(head -n 3 "$work/set/Quorvandel.06.in")
+[ "$status" -eq 1 ] && [ "$(sed -n 2p <<<"$out")" = "1 of 2 files valid" ] ||
+    fail "--validate of a pipe: exit $status, $out"
+
+# --- a report that cannot be written is said, exit 2 -------------------------------
+# Each mode, to a full device and to a closed standard output; the plain run's
+# status follows its files, whatever standard output is.
+for args in "--help" "--version" "--verify set" "--validate set/Quorvandel.00.in" "--verify crlf"; do
+    for sink in full closed; do
+        status=0
+        if [ "$sink" = full ]; then
+            (cd "$work" && "$gen" $args >/dev/full 2>"$work/stderr.txt") || status=$?
+            reason="No space left on device"
+        else
+            (cd "$work" && "$gen" $args >&- 2>"$work/stderr.txt") || status=$?
+            reason="Bad file descriptor"
+        fi
+        [ "$status" -eq 2 ] || fail "'$args' to a $sink standard output: exit $status, not 2"
+        [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: write error: $reason" ] ||
+            fail "'$args' to a $sink standard output: unexpected standard error: $(cat "$work/stderr.txt")"
+    done
+done
+mkdir "$work/closed"
+status=0
+(cd "$work/closed" && "$gen" >&- 2>/dev/null) || status=$?
+[ "$status" -eq 0 ] || fail "plain run with standard output closed: exit $status, not 0"
+(cd "$work/closed" && sha256sum --quiet -c "$manifest") || fail "plain run with standard output closed: not the set"
 
 finish "command line, --verify and --validate"

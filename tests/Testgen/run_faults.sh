@@ -96,7 +96,7 @@ for call in write close rename; do
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
     grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
-        grep -qxE "cannot remove ${name//./\\.}\.[0-9]+\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
+        grep -qxE "cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
         fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
     grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
@@ -106,11 +106,25 @@ done
 # --- a leftover of a killed run that cannot be removed -------------------------
 dir=$work/leftover
 mkdir "$dir"
-echo "1 1" >"$dir/Quorvandel.07.in.999999999.tmp"
+echo "1 1" >"$dir/Quorvandel.07.in.0123456789abcdef.tmp"
 run_traced "$dir" -e inject=unlink:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
-diff <(progress 20; echo "cannot remove Quorvandel.07.in.999999999.tmp: Permission denied"
+diff <(progress 20; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
     fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
-finish "$runs single faults and the removals after them"
+# --- the folder cannot be listed for leftovers: said, and the run still succeeds ---
+for when in 1 2; do
+    dir=$work/listing-$when
+    mkdir "$dir"
+    # Enough entries that the listing takes more than one call.
+    [ "$when" -eq 1 ] || for i in $(seq 1 2000); do : >"$dir/some-file-with-a-long-name-$i"; done
+    run_traced "$dir" -e inject=getdents64:error=EIO:when=$when
+    [ "$status" -eq 0 ] || fail "listing failing at call $when: exit $status, not 0"
+    diff <(progress 20; echo "cannot look for leftover temporary files: Input/output error"
+        echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "listing failing at call $when: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"
+done
+
+finish "$runs single faults, the removals after them and a failed listing"
