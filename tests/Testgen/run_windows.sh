@@ -86,11 +86,71 @@ out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || statu
     fail "--validate of a bad file: exit $status, $out"
 
 # --- again, over the complete set it left ------------------------------------
-# Windows' rename does not replace: each older file is removed first.
-echo "1 1" >"$work/full/Quorvandel.07.in.999999999.tmp"
+# Each older file is replaced, and a leftover of an ended run removed.
+echo "1 1" >"$work/full/Quorvandel.07.in.0123456789abcdef.tmp"
 run_in "$work/full"
 check_complete_run "$work/full"
 check_files "$work/full" 0 20
+
+# --- shared with other programs: runs at once, and files that others hold open ---
+# Four runs at once in one folder all succeed: each replaces atomically.
+for trial in 1 2 3; do
+    dir=$work/four-$trial
+    mkdir "$dir"
+    pids=()
+    for _ in 1 2 3 4; do
+        (cd "$dir" && "$wine" "$exe" 2>/dev/null) &
+        pids+=($!)
+    done
+    failed=0
+    for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
+    [ "$failed" -eq 0 ] || fail "four runs at once, trial $trial: $failed failed"
+    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "four runs at once, trial $trial: not exactly the 21 files"
+    check_files "$dir" 0 20
+    rm -rf "$dir"
+done
+
+# A program that holds a file without delete sharing, as scanners and editors do.
+helper=$work/hold-file.exe
+"${objdump%objdump}g++" -O1 -static -o "$helper" "$(dirname "$0")/HoldFile.cpp"
+# held_run PATTERN MS: in a copy of the full set, holds the first file matching
+# PATTERN for MS ms (once it exists: a temporary file once the run makes it)
+# while a run goes on; leaves the copy in $dir, the run as run_in does.
+held_run() {
+    dir=$work/held
+    rm -rf "$dir"
+    cp -r "$work/full" "$dir"
+    (cd "$dir" && "$wine" "$helper" "$1" "$2" >"$work/held.txt" 2>/dev/null) &
+    holder=$!
+    # An older test is held before the run starts; a temporary file only once made.
+    case $1 in *'*'*) ;; *)
+        for _ in $(seq 1 500); do grep -q '^held' "$work/held.txt" 2>/dev/null && break; sleep 0.01; done ;;
+    esac
+    run_in "$dir"
+    wait "$holder" || fail "holding $1: the helper found nothing to hold"
+}
+older20=$(sha256sum <"$work/full/Quorvandel.20.in")
+for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
+    # Briefly: the run waits for it.
+    held_run "$pattern" 500
+    check_complete_run "$dir"
+    check_files "$dir" 0 20
+    # Longer than the run waits: test 20 fails, and its older file stays.
+    held_run "$pattern" 6000
+    [ "$status" -eq 1 ] || fail "holding $pattern: exit $status, not 1"
+    grep -qxF "cannot write Quorvandel.20.in: Permission denied" "$work/stderr.txt" ||
+        fail "holding $pattern: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ "$(sha256sum <"$dir/Quorvandel.20.in")" = "$older20" ] || fail "holding $pattern: the older Quorvandel.20.in is lost"
+    if [ "$pattern" = Quorvandel.20.in ]; then
+        [ -z "$(leftovers "$dir")" ] || fail "holding $pattern: left $(leftovers "$dir")"
+    else
+        # The held temporary file cannot be removed either; the next run does it.
+        tail -n 1 "$work/stderr.txt" | grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" ||
+            fail "holding $pattern: the leftover is not named: $(tail -n 1 "$work/stderr.txt"), $(leftovers "$dir")"
+        run_in "$dir"
+        check_complete_run "$dir"
+    fi
+done
 
 # --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
 # The runtime's default action for SIGINT ends the process with status 3. A
@@ -132,4 +192,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' 
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_files "$work/folder" 0 2
 
-finish "$toolchain build under wine: complete runs, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$toolchain build under wine: complete runs, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"

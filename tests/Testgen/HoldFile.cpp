@@ -1,0 +1,35 @@
+// A Windows program that holds a file open, as virus scanners, indexers and
+// editors do: without delete sharing, so that the file can be neither
+// renamed, replaced nor removed meanwhile.
+// Usage: hold-file PATTERN MS
+//   Waits (up to 20 s) for a file matching PATTERN (a FindFirstFile pattern,
+//   e.g. Quorvandel.20.in.*.tmp), opens it, prints "held NAME", holds it for
+//   MS milliseconds and closes it. Exit 0, or 1 if no file appeared.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) return 2;
+    const DWORD ms = static_cast<DWORD>(std::atoi(argv[2]));
+    for (int waited = 0; waited < 20000; ++waited) {
+        WIN32_FIND_DATAA found;
+        const HANDLE find = FindFirstFileA(argv[1], &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            FindClose(find);
+            const HANDLE h = CreateFileA(found.cFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                std::printf("held %s\n", found.cFileName);
+                std::fflush(stdout);
+                Sleep(ms);
+                CloseHandle(h);
+                return 0;
+            }
+        }
+        Sleep(1);
+    }
+    return 1;
+}

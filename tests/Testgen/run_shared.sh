@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Runs as root where others share the folder: another user plants links,
+# FIFOs and files of their own at the names the temporary files would have
+# had, at look-alikes and at the test names; runs in separate PID namespaces
+# share one folder, also while one of them is slowed down in its renames;
+# and a run that is the first process of its PID namespace is stopped by
+# signals. Exits 77 (skipped) where PID namespaces cannot be made or strace
+# cannot trace, unless QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
+# Usage: run_shared.sh SETPRIV UNSHARE STRACE PERL GENERATOR MANIFEST
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+setpriv=$1
+unshare=$2
+strace=$3
+perl=$4
+gen=$(realpath "$5")
+manifest=$(realpath "$6")
+
+cannot_run() {
+    echo "THE SHARED-FOLDER TEST DID NOT RUN: $1" >&2
+    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
+    exit 77
+}
+[ "$(id -u)" -eq 0 ] || cannot_run "it needs root"
+"$unshare" -p -f --mount-proc true 2>/dev/null || cannot_run "no PID namespace can be made here"
+"$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+
+# In a new PID namespace, as its first process.
+in_namespace() { "$unshare" -p -f --mount-proc "$@"; }
+
+# Checks that folder $1 holds the 21 complete files as regular files of
+# root's, each its only link, and nothing else named like a test; $2 names the case.
+check_set_of_root() {
+    local name regular=1
+    for name in $(names 0 20); do
+        [ -f "$1/$name" ] && [ ! -L "$1/$name" ] && [ "$(stat -c '%u %h' "$1/$name")" = "0 1" ] || {
+            fail "$2: $name is not a regular file of root's with one link: $(stat -c '%F %U %h' "$1/$name" 2>&1)"
+            regular=0
+        }
+    done
+    # Reading a FIFO left under a test's name would wait forever.
+    [ "$regular" -eq 0 ] || (cd "$1" && sha256sum --quiet -c "$manifest") || fail "$2: files are not the set"
+}
+
+# --- names planted by another user in a sticky world-writable folder -----------
+shared=$work/shared
+mkdir "$shared"
+chmod 1777 "$shared"
+printf 'secret\n' >"$work/victim"
+chmod 600 "$work/victim"
+# What a run would have named its temporary files by its process id, for the
+# next few hundred ids; look-alikes of the temporary files' own shape; and the
+# test names: symbolic links to a file of the runner's, hard links to a file
+# of the other user's, FIFOs and files of the other user's.
+as_other "$perl" -e '
+use POSIX qw(mkfifo);
+my ($shared, $victim, $last) = @ARGV;
+my $theirs = "$shared/theirs";
+open(my $f, ">", $theirs) or die; print $f "theirs\n"; close($f);
+sub plant {
+    my ($path, $kind) = ("$shared/$_[0]", $_[1]);
+    if ($kind == 0) { symlink($victim, $path) or die "$path: $!" }
+    elsif ($kind == 1) { link($theirs, $path) or die "$path: $!" }
+    elsif ($kind == 2) { mkfifo($path, 0666) or die "$path: $!" }
+    else { open(my $g, ">", $path) or die "$path: $!"; print $g "1 1\n0\n1\n0\n"; close($g) }
+}
+for my $pid ($last + 1 .. $last + 300) {
+    plant(sprintf("Quorvandel.%02d.in.%d.tmp", $_, $pid), ($pid + $_) % 4) for 0 .. 20;
+}
+for my $test (0 .. 20) {
+    plant(sprintf("Quorvandel.%02d.in.%s.tmp", $test, ($_ + 1) x 16), $_) for 0 .. 3;
+}
+plant(sprintf("Quorvandel.%02d.in", $_), $_) for 0 .. 3;
+' "$shared" "$work/victim" "$(cat /proc/sys/kernel/ns_last_pid)"
+planted() { (cd "$shared" && find . -mindepth 1 ! -name 'Quorvandel.[0-9][0-9].in' -printf '%p %y %u\n' | sort); }
+before=$(planted)
+run_in "$shared" timeout 60 "$gen"
+check_complete_run_status() {
+    [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
+    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "$1: standard error is not the 22 expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+}
+check_complete_run_status "planted names"
+check_set_of_root "$shared" "planted names"
+[ "$(cat "$work/victim")" = secret ] || fail "planted names: the runner's file was written through a link"
+[ "$(cat "$shared/theirs")" = theirs ] || fail "planted names: the other user's file was written through a link"
+[ "$(planted)" = "$before" ] || fail "planted names: an entry the run did not make was removed or changed"
+
+# --- runs in separate PID namespaces, two at once in one folder -----------------
+PAIRS=10
+for i in $(seq 1 "$PAIRS"); do
+    dir=$work/pair-$i
+    mkdir "$dir"
+    (cd "$dir" && in_namespace "$gen" 2>/dev/null) &
+    first=$!
+    status=0
+    (cd "$dir" && in_namespace "$gen" 2>/dev/null) || status=$?
+    first_status=0
+    wait "$first" || first_status=$?
+    [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "pair $i in two PID namespaces: exits $first_status and $status"
+    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "pair $i: not exactly the 21 files: $(leftovers "$dir")"
+    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "pair $i: files are not complete"
+done
+
+# --- a run slowed down in its last rename while another, in another namespace, completes ---
+# Its temporary file of test 20 is complete and closed but not yet renamed:
+# the other run's look for leftovers must keep it, in either direction.
+for slow_side in namespace host; do
+    dir=$work/slow-$slow_side
+    mkdir "$dir"
+    slow=("$strace" -f -qq -o /dev/null -e inject=rename:delay_enter=3000000:when=21 "$gen")
+    fast=("$gen")
+    if [ "$slow_side" = namespace ]; then slow=("$unshare" -p -f --mount-proc "${slow[@]}"); else fast=("$unshare" -p -f --mount-proc "$gen"); fi
+    (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &
+    slow_pid=$!
+    for _ in $(seq 1 1000); do
+        [ -n "$(cd "$dir" && ls -A | grep -E '^Quorvandel\.20\.in\..+\.tmp$')" ] || ! kill -0 "$slow_pid" 2>/dev/null && break
+        sleep 0.01
+    done
+    # Complete: its size is the final one once the writes are done.
+    for _ in $(seq 1 300); do
+        [ "$(cat "$dir"/Quorvandel.20.in.*.tmp 2>/dev/null | sha256sum | cut -d ' ' -f 1)" = \
+          "$(grep -F '  Quorvandel.20.in' "$manifest" | cut -d ' ' -f 1)" ] && break
+        sleep 0.01
+    done
+    run_in "$dir" "${fast[@]}"
+    check_complete_run_status "slow run in the $slow_side, other run"
+    [ -n "$(cd "$dir" && ls -A | grep -E '^Quorvandel\.20\.in\..+\.tmp$')" ] ||
+        fail "slow run in the $slow_side: its temporary file was gone before its rename"
+    status=0
+    wait "$slow_pid" || status=$?
+    [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/slow.txt")" = "Generated all tests successfully." ] ||
+        fail "slow run in the $slow_side: exit $status, $(tail -n 1 "$work/slow.txt")"
+    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "slow run in the $slow_side: not exactly the 21 files: $(leftovers "$dir")"
+    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "slow run in the $slow_side: files are not complete"
+done
+
+# --- the first process of a PID namespace, stopped by a signal ----------------
+declare -A STATUS=([TERM]=143 [HUP]=129 [INT]=130)
+for sig in TERM HUP INT; do
+    for wait_ms in 0 3 6 9; do
+        dir=$work/pid1-$sig-$wait_ms
+        mkdir "$dir"
+        case="PID 1 stopped by SIG$sig ${wait_ms} ms after its first file"
+        (cd "$dir" && exec env --default-signal=INT "$unshare" -p -f --mount-proc "$gen" 2>/dev/null) &
+        outer=$!
+        inner=""
+        for _ in $(seq 1 500); do
+            [ -n "$inner" ] || inner=$(pgrep -P "$outer" || true)
+            [ -n "$inner" ] && [ -e "$dir/Quorvandel.00.in" ] || ! kill -0 "$outer" 2>/dev/null && break
+            sleep 0.002
+        done
+        sleep "0.00$wait_ms"
+        [ -z "$inner" ] || kill -s "$sig" "$inner" 2>/dev/null || true
+        status=0
+        wait "$outer" || status=$?
+        if [ "$status" -eq 0 ]; then
+            (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$case: finished, but not complete"
+            continue
+        fi
+        [ "$status" -eq "${STATUS[$sig]}" ] || fail "$case: exit $status, not ${STATUS[$sig]}"
+        check_no_partial "$dir" "$manifest" "$case"
+        [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
+    done
+done
+
+finish "planted names, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
