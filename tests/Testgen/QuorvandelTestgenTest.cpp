@@ -256,6 +256,23 @@ TEST_F(PrintTest, SymlinkUnderTheNameIsReplacedAndItsTargetLeftAlone)
     EXPECT_EQ(readFile("target.txt"), "keep\n");
 }
 
+TEST_F(PrintTest, ABrokenLimitReplacesASymlinkUnderTheNameWithAnEmptyFile)
+{
+    {
+        std::ofstream("target.txt") << "keep\n";
+    }
+    fs::create_symlink("target.txt", "Quorvandel.06.in");
+    sampleInput();
+    n = 0;
+    EXPECT_EXIT(printTest(6), ::testing::ExitedWithCode(1),
+                ::testing::Eq("n should be in [1, 100000], but is 0.\n"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("Quorvandel.06.in")));
+    EXPECT_EQ(fs::file_size("Quorvandel.06.in"), 0u);
+    EXPECT_EQ(readFile("target.txt"), "keep\n") << "written through the link";
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
+        << "the temporary file is left";
+}
+
 // --- checks before writing --------------------------------------------------
 
 // A valid test of 3 points and 2 queries in 2 dimensions, with bad values
