@@ -12,11 +12,7 @@ set -euo pipefail
 strace=$1
 gen=$(realpath "$2")
 manifest=$(realpath "$3")
-if ! "$strace" -o /dev/null true 2>/dev/null; then
-    echo "THE FAULT-INJECTION TEST DID NOT RUN: strace cannot trace here" >&2
-    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
-    exit 77
-fi
+"$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
 # LeakSanitizer cannot run under ptrace; the rest of the sanitizers can.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)

@@ -17,11 +17,6 @@ perl=$4
 gen=$(realpath "$5")
 manifest=$(realpath "$6")
 
-cannot_run() {
-    echo "THE SHARED-FOLDER TEST DID NOT RUN: $1" >&2
-    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
-    exit 77
-}
 [ "$(id -u)" -eq 0 ] || cannot_run "it needs root"
 "$unshare" -p -f --mount-proc true 2>/dev/null || cannot_run "no PID namespace can be made here"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"

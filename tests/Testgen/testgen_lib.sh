@@ -7,6 +7,14 @@ fail() {
     failures=$((failures + 1))
 }
 
+# Ends a test that cannot work here (a sandbox without ptrace, say), with
+# the reason $1: skipped (77), or failed where QUORVANDEL_REQUIRE_TOOLS=1.
+cannot_run() {
+    echo "THIS TEST DID NOT RUN: $1" >&2
+    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" = 1 ] && exit 1
+    exit 77
+}
+
 # Runs COMMAND... in folder $1 (the generator "$gen" if no command is given),
 # leaving its status in $status and its output in $work/stdout.txt and
 # $work/stderr.txt.
