@@ -76,14 +76,15 @@ sigset_t heldMask;
 
 extern "C" void onStopSignal(int sig)
 {
-    const int savedErrno = errno;
 #ifdef _WIN32
+    // Returns into whatever the program was doing: errno stays as it was.
+    const int savedErrno = errno;
     pendingSignal = sig;
+    errno = savedErrno;
 #else
     if (stopCleanup != nullptr) stopCleanup();
     dieNow(sig);
 #endif
-    errno = savedErrno;
 }
 
 #ifdef _WIN32
@@ -310,9 +311,8 @@ int replaceFile(const char* from, const char* to)
 #endif
 }
 
-int removeIfAbandoned(const char* name, bool& removed)
+int removeIfAbandoned(const char* name)
 {
-    removed = false;
 #ifdef _WIN32
     wchar_t wide[PATH_ROOM];
     int err = 0;
@@ -329,7 +329,6 @@ int removeIfAbandoned(const char* name, bool& removed)
     CloseHandle(h);
     if (!plain) return 0;
     err = removeFile(name);
-    removed = err == 0;
     return err == ENOENT ? 0 : err;
 #else
     const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -341,11 +340,7 @@ int removeIfAbandoned(const char* name, bool& removed)
         flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name, &now) == 0 && now.st_dev == own.st_dev &&
         now.st_ino == own.st_ino) {
         // Removed while locked, so that a run that just made it finds it gone.
-        if (unlink(name) == 0) {
-            removed = true;
-        } else if (errno != ENOENT) {
-            err = errno;
-        }
+        if (unlink(name) != 0 && errno != ENOENT) err = errno;
     }
     close(fd);
     return err;

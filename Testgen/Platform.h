@@ -133,9 +133,9 @@ void releaseHold(FileHold& hold);
 int removeFile(const char* name);
 int replaceFile(const char* from, const char* to);
 // Removes name if it is a regular file of this user's that no live process
-// holds (see FileHold) and nothing else links to; removed tells whether it
-// did. 0, or the errno of a failed removal. Anything in doubt is kept.
-int removeIfAbandoned(const char* name, bool& removed);
+// holds (see FileHold) and nothing else links to: 0, or the errno of a
+// failed removal. Anything in doubt is kept.
+int removeIfAbandoned(const char* name);
 // Calls visit with the name of every entry of folder dir; 0 or errno, also
 // when the listing fails part way.
 int forEachFile(const char* dir, void (*visit)(const char* name, void* context), void* context);

@@ -62,8 +62,7 @@ void removeIfLeftover(const char* name, void* context)
     const std::size_t len = tempTarget(name);
     char path[platform::PATH_ROOM];
     if (len == 0 || !scan.isTarget(name, len) || !joinPath(path, scan.dir, name)) return;
-    bool removed = false;
-    const int err = platform::removeIfAbandoned(path, removed);
+    const int err = platform::removeIfAbandoned(path);
     if (err != 0) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
 }
 
