@@ -30,6 +30,13 @@ as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 # In a new PID namespace, as its first process.
 in_namespace() { "$unshare" -p -f --mount-proc "$@"; }
 
+# Checks the status and standard error of a complete run; $1 names the case.
+check_complete_run_status() {
+    [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
+    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "$1: standard error is not the 22 expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+}
+
 # Checks that folder $1 holds the 21 complete files as regular files of
 # root's, each its only link, and nothing else named like a test; $2 names the case.
 check_set_of_root() {
@@ -56,7 +63,7 @@ chmod 600 "$work/victim"
 # of the other user's, FIFOs and files of the other user's.
 as_other "$perl" -e '
 use POSIX qw(mkfifo);
-my ($shared, $victim, $last) = @ARGV;
+my ($shared, $victim, $last, @tests) = @ARGV;
 my $theirs = "$shared/theirs";
 open(my $f, ">", $theirs) or die; print $f "theirs\n"; close($f);
 sub plant {
@@ -67,21 +74,16 @@ sub plant {
     else { open(my $g, ">", $path) or die "$path: $!"; print $g "1 1\n0\n1\n0\n"; close($g) }
 }
 for my $pid ($last + 1 .. $last + 300) {
-    plant(sprintf("Quorvandel.%02d.in.%d.tmp", $_, $pid), ($pid + $_) % 4) for 0 .. 20;
+    plant("$tests[$_].$pid.tmp", ($pid + $_) % 4) for 0 .. $#tests;
 }
-for my $test (0 .. 20) {
-    plant(sprintf("Quorvandel.%02d.in.%s.tmp", $test, ($_ + 1) x 16), $_) for 0 .. 3;
+for my $test (@tests) {
+    plant("$test." . (($_ + 1) x 16) . ".tmp", $_) for 0 .. 3;
 }
-plant(sprintf("Quorvandel.%02d.in", $_), $_) for 0 .. 3;
-' "$shared" "$work/victim" "$(cat /proc/sys/kernel/ns_last_pid)"
+plant($tests[$_], $_) for 0 .. 3;
+' "$shared" "$work/victim" "$(cat /proc/sys/kernel/ns_last_pid)" $(names 0 20)
 planted() { (cd "$shared" && find . -mindepth 1 ! -name 'Quorvandel.[0-9][0-9].in' -printf '%p %y %u\n' | sort); }
 before=$(planted)
 run_in "$shared" timeout 60 "$gen"
-check_complete_run_status() {
-    [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
-    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-        fail "$1: standard error is not the 22 expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
-}
 check_complete_run_status "planted names"
 check_set_of_root "$shared" "planted names"
 [ "$(cat "$work/victim")" = secret ] || fail "planted names: the runner's file was written through a link"
