@@ -1,6 +1,6 @@
 // The fast path of drawing. One call of rand30 is three generator steps in a
 // row, each waiting for the one before. But the state j steps ahead is an
-// affine map of the current one (Platform.h), so the 3 * LANES states of
+// affine map of the current one (RuntimeRand.h), so the 3 * LANES states of
 // LANES coordinates are computed side by side from one state, independent of
 // each other: straight-line code that the compiler turns into SIMD lanes.
 // On x86-64 Linux it is compiled twice, for AVX2 and for any processor, and
@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "Platform.h"
-#include "QuorvandelTestgen.h"
+#include "RuntimeRand.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ template <int OFFSET>
 constexpr std::array<std::uint32_t, LANES> jumpMuls()
 {
     std::array<std::uint32_t, LANES> t{};
-    for (int l = 0; l < LANES; ++l) t[l] = platform::randJumpMul(3 * l + OFFSET);
+    for (int l = 0; l < LANES; ++l) t[l] = runtime::randJumpMul(3 * l + OFFSET);
     return t;
 }
 template <int OFFSET>
 constexpr std::array<std::uint32_t, LANES> jumpAdds()
 {
     std::array<std::uint32_t, LANES> t{};
-    for (int l = 0; l < LANES; ++l) t[l] = platform::randJumpAdd(3 * l + OFFSET);
+    for (int l = 0; l < LANES; ++l) t[l] = runtime::randJumpAdd(3 * l + OFFSET);
     return t;
 }
 constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls<2>(), MUL3 = jumpMuls<3>();
@@ -39,17 +39,21 @@ constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds
 
 QUORVANDEL_CLONES void drawCoords(int* out, int count)
 {
-    std::uint32_t s = static_cast<std::uint32_t>(platform::randState);
+    std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
     int i = 0;
     for (; count - i >= LANES; i += LANES) {
         for (int l = 0; l < LANES; ++l) {
-            const int r1 = platform::randOutput(s * MUL1[l] + ADD1[l]);
-            const int r2 = platform::randOutput(s * MUL2[l] + ADD2[l]);
-            const int r3 = platform::randOutput(s * MUL3[l] + ADD3[l]);
+            const int r1 = runtime::randOutput(s * MUL1[l] + ADD1[l]);
+            const int r2 = runtime::randOutput(s * MUL2[l] + ADD2[l]);
+            const int r3 = runtime::randOutput(s * MUL3[l] + ADD3[l]);
             out[i + l] = toCoord(rand30Of(r1, r2, r3));
         }
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
-    platform::randState = s;
-    for (; i < count; ++i) out[i] = toCoord(rand30());
+    runtime::randState = s;
+    for (; i < count; ++i) {
+        int r1, r2, r3;
+        runtime::rand3(r1, r2, r3);
+        out[i] = toCoord(rand30Of(r1, r2, r3));
+    }
 }

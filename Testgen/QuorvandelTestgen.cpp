@@ -8,6 +8,7 @@
 
 #include "DrawCoords.h"
 #include "Platform.h"
+#include "RuntimeRand.h"
 #include "SafeReplace.h"
 
 int n, k, q;
@@ -297,7 +298,7 @@ bool isTestName(const char* name, std::size_t len)
 int rand30()
 {
     int r1, r2, r3;
-    platform::rand3(r1, r2, r3);
+    runtime::rand3(r1, r2, r3);
     return rand30Of(r1, r2, r3);
 }
 
@@ -374,7 +375,7 @@ void printTest(int testNum)
 int runPlan()
 {
     guardReplacements();
-    platform::srand(42);
+    runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);

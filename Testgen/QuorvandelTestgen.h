@@ -3,14 +3,13 @@
 
 #include <cstddef>
 
-// The task's limits; MAX and DIM also size the test store.
-constexpr int MAX = 100000;
-constexpr int DIM = 5;
-constexpr int MIN_COORD = -1000000;
-constexpr int MAX_COORD = 1000000;
+#include "Limits.h"
+
 
 // Number of the last test; the run makes tests 0 to numTests.
 constexpr int numTests = 20;
+// The generator is seeded once with it, so every run writes the same set.
+constexpr unsigned int SEED = 42;
 
 // The current test. Only rows below n (a) or q (b) and columns below k
 // belong to it; the rest keeps what earlier tests left.
@@ -19,17 +18,6 @@ extern int a[MAX][DIM];
 extern int b[MAX][DIM];
 
 int rand30();
-// rand30's value from its three draws: bits 3 to 12 of each, the first lowest.
-inline int rand30Of(int r1, int r2, int r3)
-{
-    return ((r1 & 0x1FF8) >> 3) | ((r2 & 0x1FF8) << 7) | ((r3 & 0x1FF8) << 17);
-}
-// Maps a rand30 value onto [MIN_COORD, MAX_COORD], as it comes, with no redraw.
-inline int toCoord(int r30)
-{
-    // Unsigned, as rand30 never is negative: a cheaper remainder.
-    return static_cast<int>(static_cast<unsigned int>(r30) % (MAX_COORD - MIN_COORD + 1)) + MIN_COORD;
-}
 void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.

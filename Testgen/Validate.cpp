@@ -3,16 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "QuorvandelTestgen.h"
+#include "Limits.h"
 #include "TestReader.h"
 
 bool validateTest()
 {
-    int points = 0, dims = 0, queryCount = 0;
-    return readNumber("n", "n", 1, MAX, points) && readSpace() && readNumber("k", "k", 1, DIM, dims) &&
-           readLineEnd() && readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, dims, points) &&
-           readNumber("q", "q", 1, MAX, queryCount) && readLineEnd() &&
-           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, dims, queryCount) && readEnd();
+    int n = 0, k = 0, q = 0;
+    return readNumber("n", "n", 1, MAX, n) && readSpace() && readNumber("k", "k", 1, DIM, k) && readLineEnd() &&
+           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, n) &&
+           readNumber("q", "q", 1, MAX, q) && readLineEnd() &&
+           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, q) && readEnd();
 }
 
 int validateFiles(int count, char* const* names)

@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "RuntimeRand.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int verifySet(const char* dir)
         return 2;
     }
     int bad = 0;
-    platform::srand(42);
+    runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         // Made even when its file is missing: every later test depends on its draws.
         makeTest(test);

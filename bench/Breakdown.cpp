@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "RuntimeRand.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool countBlock(void*, const char*, std::size_t len, int)
 double millisecondsOf(bool format)
 {
     const auto start = std::chrono::steady_clock::now();
-    platform::srand(42);
+    runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         makeTest(test);
         if (format) putTest(countBlock, nullptr);

@@ -2,8 +2,8 @@
 // same draws, every number through its own fprintf.
 #include <cstdio>
 
-#include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "RuntimeRand.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void printRows(std::FILE* f, const int (*rows)[DIM], int count)
 
 int main()
 {
-    platform::srand(42);
+    runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);

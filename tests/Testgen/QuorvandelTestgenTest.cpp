@@ -7,8 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "Platform.h"
+#include "DrawCoords.h"
 #include "QuorvandelTestgen.h"
+#include "RuntimeRand.h"
 #include "TempFolder.h"
 
 namespace {
@@ -28,9 +29,9 @@ void fillStore(int v)
 // The value rand() would return after `skip` draws from `seed`.
 int randAfter(unsigned int seed, long skip)
 {
-    platform::srand(seed);
-    for (long i = 0; i < skip; ++i) platform::rand();
-    return platform::rand();
+    runtime::srand(seed);
+    for (long i = 0; i < skip; ++i) runtime::rand();
+    return runtime::rand();
 }
 
 // --- rand30 and the coordinate mapping -------------------------------------
@@ -38,16 +39,16 @@ int randAfter(unsigned int seed, long skip)
 TEST(Rand30, TakesBitsThreeToTwelveOfThreeDrawsInOrder)
 {
     // After srand(42) the draws are 175, 400, 17869.
-    platform::srand(42);
+    runtime::srand(42);
     EXPECT_EQ(rand30(), 194037781);
-    EXPECT_EQ(platform::rand(), 30056) << "rand30 must consume exactly three draws";
+    EXPECT_EQ(runtime::rand(), 30056) << "rand30 must consume exactly three draws";
 }
 
 TEST(Rand30, AllThirtyBitsSetWhenEveryDrawHasBitsThreeToTwelveSet)
 {
     // From this state the draws are 24575, 32760, 24575 (0x5FFF, 0x7FF8, 0x5FFF):
     // bits 3 to 12 are set in all three, the other bits differ.
-    platform::randState = 262666941u;
+    runtime::randState = 262666941u;
     EXPECT_EQ(rand30(), (1 << 30) - 1);
 }
 
@@ -68,16 +69,16 @@ TEST(ToCoord, MapsTheEndsOfTheRangeAndWrapsAfterThem)
 TEST(GenTest, DrawsPointsRowByRowThenQueriesAtThreeDrawsEach)
 {
     fillStore(SENTINEL);
-    platform::srand(42);
+    runtime::srand(42);
     genTest(1, 2, 100000);
-    const int next = platform::rand();
+    const int next = runtime::rand();
 
     EXPECT_EQ(n, 1);
     EXPECT_EQ(k, 2);
     EXPECT_EQ(q, 100000);
     EXPECT_EQ(a[0][0], -962316);  // toCoord of the first rand30 after srand(42)
 
-    platform::srand(42);
+    runtime::srand(42);
     for (int c = 0; c < 2; ++c) ASSERT_EQ(a[0][c], toCoord(rand30())) << "point column " << c;
     for (int i = 0; i < 100000; ++i) {
         for (int c = 0; c < 2; ++c) ASSERT_EQ(b[i][c], toCoord(rand30())) << "query " << i << " column " << c;
@@ -88,7 +89,7 @@ TEST(GenTest, DrawsPointsRowByRowThenQueriesAtThreeDrawsEach)
 TEST(GenTest, LeavesColumnsAndRowsOutsideTheTestAlone)
 {
     fillStore(SENTINEL);
-    platform::srand(3);
+    runtime::srand(3);
     genTest(3, 2, 4);
     for (int i = 0; i < 5; ++i) {
         for (int c = 0; c < DIM; ++c) {
@@ -103,26 +104,26 @@ TEST(GenTest, LeavesColumnsAndRowsOutsideTheTestAlone)
 TEST(GenTest, SizesBeyondTheTablesAreKeptButOnlyTheTablesAreFilled)
 {
     fillStore(SENTINEL);
-    platform::srand(9);
+    runtime::srand(9);
     genTest(MAX + 7, DIM + 1, MAX + 3);
-    const int nextAfterLarge = platform::rand();
+    const int nextAfterLarge = runtime::rand();
     EXPECT_EQ(n, MAX + 7);
     EXPECT_EQ(k, DIM + 1);
     EXPECT_EQ(q, MAX + 3);
     EXPECT_EQ(nextAfterLarge, randAfter(9, 3L * DIM * 2 * MAX));
 
-    platform::srand(4);
+    runtime::srand(4);
     genTest(-1, 3, 2);
-    const int nextAfterNegative = platform::rand();
+    const int nextAfterNegative = runtime::rand();
     EXPECT_EQ(n, -1);
     EXPECT_EQ(nextAfterNegative, randAfter(4, 3 * 3 * 2));
 }
 
 TEST(SampleInput, DrawsNoRandomNumbers)
 {
-    platform::srand(5);
+    runtime::srand(5);
     sampleInput();
-    const int next = platform::rand();
+    const int next = runtime::rand();
     EXPECT_EQ(n, 11);
     EXPECT_EQ(k, 4);
     EXPECT_EQ(q, 5);
@@ -188,7 +189,7 @@ TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
                          99999, -99999, 100000,    -100000,   999999, -999999, 990000, -990000,
                          20000, -20000, MAX_COORD, MIN_COORD, 123456, -654321};
     const int edgeCount = static_cast<int>(sizeof edges / sizeof edges[0]);
-    platform::srand(11);
+    runtime::srand(11);
     genTest(MAX, DIM, 77777);
     for (int i = 0; i < 3000; ++i) {
         for (int d = 0; d < DIM; ++d) a[i * 7 % MAX][d] = edges[(i + d) % edgeCount];
@@ -224,7 +225,7 @@ TEST_F(PrintTest, NamesTheFileAfterTheTestNumber)
 
 TEST_F(PrintTest, WritingATestNumberAgainLeavesOnlyTheSecondFile)
 {
-    platform::srand(2);
+    runtime::srand(2);
     genTest(500, 3, 500);
     printTest(4);
     sampleInput();

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RuntimeRand.h"
+
+namespace {
+
+struct SeedCase {
+    unsigned int seed;
+    std::vector<int> first;
+};
+
+// Values the original runtime gives for these seeds.
+const SeedCase SEED_CASES[] = {
+    {42, {175, 400, 17869, 30056, 16083, 12879, 8016, 7644}},
+    {1, {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}},
+    {0, {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285}},
+};
+
+TEST(PlatformRand, MatchesTheOriginalRuntimeAfterEachSeed)
+{
+    for (const SeedCase& c : SEED_CASES) {
+        runtime::srand(c.seed);
+        for (std::size_t i = 0; i < c.first.size(); ++i) {
+            EXPECT_EQ(runtime::rand(), c.first[i]) << "seed " << c.seed << ", value " << i + 1;
+        }
+    }
+}
+
+TEST(PlatformRand, MillionthValueAfterSeed42)
+{
+    runtime::srand(42);
+    int v = -1;
+    for (int i = 0; i < 1000000; ++i) {
+        v = runtime::rand();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 32767);
+    }
+    EXPECT_EQ(v, 23967);
+}
+
+TEST(PlatformRand, ReseedingRestartsTheSequence)
+{
+    runtime::srand(1);
+    runtime::rand();
+    runtime::srand(42);
+    runtime::rand();
+    runtime::rand();
+    runtime::srand(42);
+    EXPECT_EQ(runtime::rand(), 175);
+}
+
+TEST(PlatformRand, ThreeAtOnceGivesTheSameValuesAndStateAsThreeCalls)
+{
+    for (const unsigned int seed : {0u, 1u, 42u, 0xFFFFFFFFu, 262666941u}) {
+        runtime::srand(seed);
+        int expected[3];
+        for (int& v : expected) v = runtime::rand();
+        const int expectedNext = runtime::rand();
+
+        runtime::srand(seed);
+        int r1 = -1, r2 = -1, r3 = -1;
+        runtime::rand3(r1, r2, r3);
+        EXPECT_EQ(r1, expected[0]) << "seed " << seed;
+        EXPECT_EQ(r2, expected[1]) << "seed " << seed;
+        EXPECT_EQ(r3, expected[2]) << "seed " << seed;
+        EXPECT_EQ(runtime::rand(), expectedNext) << "seed " << seed;
+    }
+}
+
+}  // namespace
