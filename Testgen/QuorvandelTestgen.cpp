@@ -1,6 +1,5 @@
 #include "QuorvandelTestgen.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "Platform.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
+#include "TestFormat.h"
 
 int n, k, q;
 int a[MAX][DIM];
@@ -122,135 +122,6 @@ bool checkTest()
            checkRows(a, n) && checkRows(b, q);
 }
 
-// One formatted write per number costs several times the whole run, so
-// lines are formatted here and go to the stream a block at a time. The
-// block is small and fixed: a file never sits in memory whole.
-char block[1 << 18];
-// Room for the longest line: DIM numbers of at most 8 characters, each with
-// the space after it, and the bytes putInt may store past the last.
-const int LINE_ROOM = DIM * 9 + 4;
-
-// Every number below 10000 as four digits with leading zeros and a space,
-// and room for the bytes an eight-byte copy of the last one reads past it.
-// Filled when the program starts: at compile time it would take more
-// evaluation steps than compilers allow by default (MSVC's /constexpr:steps
-// is 100000).
-const int QUAD_DIGITS = 4;
-const int QUAD_SIZE = 5;
-std::array<char, 10000 * QUAD_SIZE + 8> QUADS;
-
-bool fillQuads()
-{
-    for (int i = 0; i < 10000; ++i) {
-        for (int d = 0, v = i; d < QUAD_DIGITS; ++d, v /= 10) {
-            QUADS[i * QUAD_SIZE + QUAD_DIGITS - 1 - d] = static_cast<char>('0' + v % 10);
-        }
-        QUADS[i * QUAD_SIZE + QUAD_DIGITS] = ' ';
-    }
-    return true;
-}
-[[maybe_unused]] const bool QUADS_FILLED = fillQuads();
-
-// The quotients by 10000 that the size of a number within the limits can
-// have, each as it is written ("1" to "100", at most three characters, in a
-// four-byte copy), with its length in the entry's last byte.
-const int HEAD_MAX = 100;
-const int HEAD_CHARS = 4;
-const int HEAD_SIZE = 8;
-static_assert(-MIN_COORD / 10000 <= HEAD_MAX && MAX_COORD / 10000 <= HEAD_MAX && MAX / 10000 <= HEAD_MAX,
-              "every number written has a head in HEADS");
-constexpr std::array<char, (HEAD_MAX + 1)* HEAD_SIZE> HEADS = [] {
-    std::array<char, (HEAD_MAX + 1) * HEAD_SIZE> t{};
-    for (int h = 0; h <= HEAD_MAX; ++h) {
-        const int digits = 1 + (h >= 10) + (h >= 100);
-        for (int d = digits - 1, v = h; d >= 0; --d, v /= 10)
-            t[h * HEAD_SIZE + d] = static_cast<char>('0' + v % 10);
-        t[h * HEAD_SIZE + HEAD_SIZE - 1] = static_cast<char>(digits);
-    }
-    return t;
-}();
-
-// "%d" and a space, for the numbers of a test that passed the checks;
-// returns the end of the space. Formatting is most of a run's work, so a
-// number costs two table copies: the head of its size, its quotient by
-// 10000, then its last four digits with the space. Random numbers defeat
-// the branch predictor, so signs and lengths cost no branch: the minus is
-// always stored and kept only for a negative number. The one branch left,
-// for sizes below 10000, is almost always taken alike. Bytes stored past
-// the space are overwritten by what follows.
-QUORVANDEL_ALWAYS_INLINE char* putInt(char* p, int v)
-{
-    *p = '-';
-    p += v < 0;
-    const unsigned int u = v < 0 ? 0u - static_cast<unsigned int>(v) : static_cast<unsigned int>(v);
-    const unsigned int hi = u / 10000;
-    if (hi == 0) {
-        const int len = 1 + (u >= 10) + (u >= 100) + (u >= 1000);
-        std::memcpy(p, QUADS.data() + u * QUAD_SIZE + QUAD_DIGITS - len, 8);
-        return p + len + 1;
-    }
-    const char* head = HEADS.data() + hi * HEAD_SIZE;
-    std::memcpy(p, head, HEAD_CHARS);
-    p += head[HEAD_SIZE - 1];
-    std::memcpy(p, QUADS.data() + (u - hi * 10000) * QUAD_SIZE, 8);
-    return p + QUAD_SIZE;
-}
-
-// Where putTest hands its blocks, for the length of one call.
-BlockSink blockSink = nullptr;
-void* sinkContext = nullptr;
-// Lines in the block so far.
-int blockLines = 0;
-
-// The pointers below are passed and returned by value, never by reference:
-// a char* that the char stores could alias would be reloaded per number.
-// nullptr stands for a sink that refused a block.
-
-// Hands on the block up to p; returns where the next byte goes.
-char* putBlock(char* p)
-{
-    const int lines = blockLines;
-    blockLines = 0;
-    return blockSink(sinkContext, block, static_cast<std::size_t>(p - block), lines) ? block : nullptr;
-}
-
-// Makes room for one more line, handing the block on when it is nearly full.
-char* roomForLine(char* p) { return p <= block + sizeof block - LINE_ROOM ? p : putBlock(p); }
-
-// COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for k itself.
-template <int COLS>
-char* putRowsOf(char* p, const int (*rows)[DIM], int count)
-{
-    // A local copy: the char stores below could alias k, forcing a reload per number.
-    const int cols = COLS != 0 ? COLS : k;
-    for (int i = 0; i < count; ++i) {
-        p = roomForLine(p);
-        if (p == nullptr) return nullptr;
-        for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
-        p[-1] = '\n';
-        ++blockLines;
-    }
-    return p;
-}
-
-char* putRows(char* p, const int (*rows)[DIM], int count)
-{
-    switch (k) {
-        case 1:
-            return putRowsOf<1>(p, rows, count);
-        case 2:
-            return putRowsOf<2>(p, rows, count);
-        case 3:
-            return putRowsOf<3>(p, rows, count);
-        case 4:
-            return putRowsOf<4>(p, rows, count);
-        case 5:
-            return putRowsOf<5>(p, rows, count);
-        default:
-            return putRowsOf<0>(p, rows, count);
-    }
-}
-
 // Returns false, with errno set by the stream, when the block cannot be written.
 bool writeBlock(void* file, const char* data, std::size_t len, int)
 {
@@ -338,22 +209,7 @@ void testFileName(int testNum, char (&fileName)[32])
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
 }
 
-bool putTest(BlockSink sink, void* context)
-{
-    blockSink = sink;
-    sinkContext = context;
-    char* p = putInt(putInt(block, n), k);
-    p[-1] = '\n';
-    blockLines = 1;
-    p = putRows(p, a, n);
-    if (p != nullptr) p = roomForLine(p);
-    if (p == nullptr) return false;
-    p = putInt(p, q);
-    p[-1] = '\n';
-    ++blockLines;
-    p = putRows(p, b, q);
-    return p != nullptr && putBlock(p) != nullptr;
-}
+bool putTest(BlockSink sink, void* context) { return formatTest(n, k, q, a, b, sink, context); }
 
 void printTest(int testNum)
 {

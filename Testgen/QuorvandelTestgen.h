@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Limits.h"
+#include "TestFormat.h"
 
 
 // Number of the last test; the run makes tests 0 to numTests.
@@ -24,9 +25,6 @@ void sampleInput();
 void makeTest(int test);
 // The name of test testNum's file, "Quorvandel.NN.in".
 void testFileName(int testNum, char (&fileName)[32]);
-// Takes the next block of a test file's bytes, LF line ends: whole lines,
-// `lines` of them; returns false to stop.
-using BlockSink = bool (*)(void* context, const char* data, std::size_t len, int lines);
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
 bool putTest(BlockSink sink, void* context);

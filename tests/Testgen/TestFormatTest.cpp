@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TestFormat.h"
+
+namespace {
+
+// Every number of the range, against snprintf, and nothing stored beyond
+// the room the contract gives.
+TEST(FormatInt, WritesWhatSnprintfWritesAndStaysWithinItsRoom)
+{
+    const char SENTINEL = '\x7f';
+    char buf[PUT_INT_ROOM + 8];
+    char expected[16];
+    int wrong = 0;
+    for (int v = MIN_COORD; v <= MAX_COORD && wrong < 5; ++v) {
+        std::memset(buf, SENTINEL, sizeof buf);
+        const char* end = formatInt(buf, v);
+        const int len = std::snprintf(expected, sizeof expected, "%d ", v);
+        const bool same = end - buf == len && std::memcmp(buf, expected, static_cast<std::size_t>(len)) == 0;
+        bool within = true;
+        for (std::size_t i = PUT_INT_ROOM; i < sizeof buf; ++i) within = within && buf[i] == SENTINEL;
+        if (!same || !within) {
+            ++wrong;
+            ADD_FAILURE() << v << ": '" << std::string(buf, static_cast<std::size_t>(end - buf)) << "' for '"
+                          << expected << "'" << (within ? "" : ", stored past its room");
+        }
+    }
+}
+
+struct Collected {
+    std::string bytes;
+    long long lines = 0;
+    int blocks = 0;
+    int refuseAt = -1;  // the block to refuse, if any
+};
+
+bool collect(void* context, const char* data, std::size_t len, int lines)
+{
+    Collected& c = *static_cast<Collected*>(context);
+    if (c.blocks++ == c.refuseAt) return false;
+    EXPECT_TRUE(len > 0 && data[len - 1] == '\n') << "a block of part of a line";
+    c.bytes.append(data, len);
+    c.lines += lines;
+    return true;
+}
+
+std::string withSnprintf(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM])
+{
+    std::string s;
+    char buf[32];
+    auto put = [&](int v, char after) {
+        std::snprintf(buf, sizeof buf, "%d%c", v, after);
+        s += buf;
+    };
+    put(n, ' ');
+    put(k, '\n');
+    for (int i = 0; i < n; ++i) {
+        for (int d = 0; d < k; ++d) put(a[i][d], d + 1 == k ? '\n' : ' ');
+    }
+    put(q, '\n');
+    for (int i = 0; i < q; ++i) {
+        for (int d = 0; d < k; ++d) put(b[i][d], d + 1 == k ? '\n' : ' ');
+    }
+    return s;
+}
+
+// Tests of every dimension, large enough to cross many blocks, with the
+// longest numbers and the edges of each length.
+TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
+{
+    const int EDGES[] = {MIN_COORD, MAX_COORD, 0, -1, 9, -10, 99, 100, -9999, 10000, 99999, -100000, 999999};
+    static int a[MAX][DIM], b[MAX][DIM];
+    for (int i = 0; i < MAX; ++i) {
+        for (int d = 0; d < DIM; ++d) {
+            a[i][d] = EDGES[(i + d) % 13];
+            b[i][d] = i % 2 == 0 ? MIN_COORD : (i * 7919 + d) % (MAX_COORD + 1);
+        }
+    }
+    for (int k = 1; k <= DIM; ++k) {
+        const int n = MAX - k, q = MAX / k;
+        Collected c;
+        ASSERT_TRUE(formatTest(n, k, q, a, b, collect, &c)) << "k = " << k;
+        EXPECT_GT(c.blocks, 2) << "k = " << k << ": crosses no block boundary";
+        EXPECT_EQ(c.lines, 2 + n + q) << "k = " << k;
+        const std::string expected = withSnprintf(n, k, q, a, b);
+        ASSERT_EQ(c.bytes.size(), expected.size()) << "k = " << k;
+        const std::size_t at = std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
+        EXPECT_EQ(at, expected.size()) << "k = " << k << ": first difference at byte " << at;
+    }
+}
+
+TEST(FormatTest, StopsAtTheFirstBlockTheSinkRefuses)
+{
+    static int a[MAX][DIM], b[MAX][DIM];
+    for (const int refuseAt : {0, 3}) {
+        Collected c;
+        c.refuseAt = refuseAt;
+        EXPECT_FALSE(formatTest(MAX, DIM, MAX, a, b, collect, &c));
+        EXPECT_EQ(c.blocks, refuseAt + 1) << "went on after a refused block";
+    }
+}
+
+}  // namespace
