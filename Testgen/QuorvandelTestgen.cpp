@@ -123,7 +123,7 @@ bool checkTest()
 }
 
 // Returns false, with errno set by the stream, when the block cannot be written.
-bool writeBlock(void* file, const char* data, std::size_t len, int)
+bool writeBlock(void* file, const char* data, std::size_t len)
 {
     const bool written = std::fwrite(data, 1, len, static_cast<std::FILE*>(file)) == len;
     stopIfSignalled();

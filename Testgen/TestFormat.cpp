@@ -94,7 +94,6 @@ constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM;
 struct Blocks {
     BlockSink sink;
     void* context;
-    int lines;  // in the block so far
 };
 
 // The pointers below are passed and returned by value, never by reference:
@@ -104,9 +103,7 @@ struct Blocks {
 // Hands on the block up to p; returns where the next byte goes.
 char* putBlock(Blocks& out, char* p)
 {
-    const int lines = out.lines;
-    out.lines = 0;
-    return out.sink(out.context, block, static_cast<std::size_t>(p - block), lines) ? block : nullptr;
+    return out.sink(out.context, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
 // Makes room for one more line, handing the block on when it is nearly full.
@@ -122,7 +119,6 @@ char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
         if (p == nullptr) return nullptr;
         for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
         p[-1] = '\n';
-        ++out.lines;
     }
     return p;
 }
@@ -151,7 +147,7 @@ char* formatInt(char* p, int v) { return putInt(p, v); }
 
 bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], BlockSink sink, void* context)
 {
-    Blocks out = {sink, context, 1};
+    Blocks out = {sink, context};
     char* p = putInt(putInt(block, n), k);
     p[-1] = '\n';
     p = putRows(out, p, a, n, k);
@@ -159,7 +155,6 @@ bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], B
     if (p == nullptr) return false;
     p = putInt(p, q);
     p[-1] = '\n';
-    ++out.lines;
     p = putRows(out, p, b, q, k);
     return p != nullptr && putBlock(out, p) != nullptr;
 }

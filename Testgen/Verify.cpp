@@ -14,115 +14,135 @@ namespace {
 enum LineEnds { UNKNOWN, LF, CRLF };
 enum Problem { NONE, DIFFERS, ENDS_EARLY, MORE_AFTER, MIXES, READ_FAILED };
 
-// The file being compared, read in fixed blocks like the writer's.
-std::FILE* file;
-char buf[1 << 18];
-std::size_t pos, len;
-int readErr;
-LineEnds ends;
-Problem problem;
-long long problemLine;
-// The block of the set being compared, and the lines before it. Line numbers
-// are worked out only for a problem, so that equal spans cost one memcmp.
-const char* blockStart;
-long long linesBefore;
+// A file being compared with the set, read in fixed blocks like the writer's.
+struct Comparison {
+    std::FILE* file;
+    char buf[1 << 18];
+    std::size_t pos, len;
+    long long offset;  // of buf[0] in the file
+    int readErr;
+    LineEnds ends;
+    Problem problem;
+    long long problemAt;  // offset in the file
+};
 
-bool fail(Problem p, const char* at)
+bool fail(Comparison& c, Problem p)
 {
-    problem = p;
-    problemLine = linesBefore + std::count(blockStart, at, '\n') + 1;
+    c.problem = p;
+    c.problemAt = c.offset + static_cast<long long>(c.pos);
     return false;
 }
 
 // False at the end of the file or on a read error (readErr set).
-bool fill()
+bool fill(Comparison& c)
 {
-    if (pos < len) return true;
-    pos = 0;
-    len = std::fread(buf, 1, sizeof buf, file);
-    if (len == 0 && std::ferror(file)) readErr = errno != 0 ? errno : EIO;
-    return len > 0;
+    if (c.pos < c.len) return true;
+    c.offset += static_cast<long long>(c.len);
+    c.pos = 0;
+    c.len = std::fread(c.buf, 1, sizeof c.buf, c.file);
+    if (c.len == 0 && std::ferror(c.file)) c.readErr = errno != 0 ? errno : EIO;
+    return c.len > 0;
 }
 
-bool endOrError(const char* at) { return fail(readErr != 0 ? READ_FAILED : ENDS_EARLY, at); }
+bool endOrError(Comparison& c) { return fail(c, c.readErr != 0 ? READ_FAILED : ENDS_EARLY); }
 
-// A line end of the file where the set has one, at; the first fixes the kind.
-bool matchLineEnd(const char* at)
+// A line end of the file where the set has one; the first fixes the kind.
+bool matchLineEnd(Comparison& c)
 {
-    const char c = buf[pos];
-    if (c == '\n' && ends != CRLF) {
-        ends = LF;
-    } else if (c == '\r') {
-        ++pos;
-        if (!fill()) return endOrError(at);
-        if (buf[pos] != '\n') return fail(DIFFERS, at);
-        if (ends == LF) return fail(MIXES, at);
-        ends = CRLF;
+    const char ch = c.buf[c.pos];
+    if (ch == '\n' && c.ends != CRLF) {
+        c.ends = LF;
+    } else if (ch == '\r') {
+        ++c.pos;
+        if (!fill(c)) return endOrError(c);
+        if (c.buf[c.pos] != '\n') return fail(c, DIFFERS);
+        if (c.ends == LF) return fail(c, MIXES);
+        c.ends = CRLF;
     } else {
-        return fail(c == '\n' ? MIXES : DIFFERS, at);
+        return fail(c, ch == '\n' ? MIXES : DIFFERS);
     }
-    ++pos;
+    ++c.pos;
     return true;
 }
 
 // Compares the next block of the set with the file.
-bool compareBlock(void*, const char* expected, std::size_t count, int lines)
+bool compareBlock(void* context, const char* expected, std::size_t count)
 {
-    blockStart = expected;
+    Comparison& c = *static_cast<Comparison*>(context);
     const char* e = expected;
     const char* end = expected + count;
     while (e < end) {
-        if (!fill()) return endOrError(e);
-        if (ends == LF) {
+        if (!fill(c)) return endOrError(c);
+        if (c.ends == LF) {
             // In an LF file the bytes are the same: compare whole spans.
-            const std::size_t span = std::min(static_cast<std::size_t>(end - e), len - pos);
-            if (std::memcmp(e, buf + pos, span) == 0) {
+            const std::size_t span = std::min(static_cast<std::size_t>(end - e), c.len - c.pos);
+            if (std::memcmp(e, c.buf + c.pos, span) == 0) {
                 e += span;
-                pos += span;
+                c.pos += span;
                 continue;
             }
-            const char* at = std::mismatch(e, e + span, buf + pos).first;
-            pos += static_cast<std::size_t>(at - e);
+            const char* at = std::mismatch(e, e + span, c.buf + c.pos).first;
+            c.pos += static_cast<std::size_t>(at - e);
             e = at;
         }
         // Byte by byte: in a CR LF file, up to the first line end, and at a difference.
         if (*e == '\n') {
-            if (!matchLineEnd(e)) return false;
-        } else if (*e == buf[pos]) {
-            ++pos;
+            if (!matchLineEnd(c)) return false;
+        } else if (*e == c.buf[c.pos]) {
+            ++c.pos;
         } else {
-            return fail(DIFFERS, e);
+            return fail(c, DIFFERS);
         }
         ++e;
     }
-    linesBefore += lines;
     return true;
 }
 
-// One line for a file that is not right; true if it is not.
-bool report(const char* name)
+// The line of the problem, 1-based. Up to it the file matched the set, so
+// its line ends are the set's: counted here, only for a file that is not
+// right, so that equal spans cost one memcmp.
+long long problemLine(Comparison& c)
 {
-    switch (problem) {
+    long long lines = 1;
+    long long left = c.problemAt;
+    std::rewind(c.file);
+    while (left > 0) {
+        const std::size_t want = left < static_cast<long long>(sizeof c.buf) ? static_cast<std::size_t>(left) : sizeof c.buf;
+        const std::size_t got = std::fread(c.buf, 1, want, c.file);
+        if (got == 0) break;
+        lines += std::count(c.buf, c.buf + got, '\n');
+        left -= static_cast<long long>(got);
+    }
+    return lines;
+}
+
+// One line for a file that is not right; true if it is not.
+bool report(Comparison& c, const char* name)
+{
+    switch (c.problem) {
         case DIFFERS:
-            std::printf("%s: differs at line %lld\n", name, problemLine);
+            std::printf("%s: differs at line %lld\n", name, problemLine(c));
             break;
         case ENDS_EARLY:
-            std::printf("%s: ends early at line %lld\n", name, problemLine);
+            std::printf("%s: ends early at line %lld\n", name, problemLine(c));
             break;
         case MORE_AFTER:
             std::printf("%s: has more after the last line\n", name);
             break;
         case MIXES:
-            std::printf("%s: mixes line ends at line %lld\n", name, problemLine);
+            std::printf("%s: mixes line ends at line %lld\n", name, problemLine(c));
             break;
         case READ_FAILED:
-            std::printf("%s: cannot be read (%s)\n", name, std::strerror(readErr));
+            std::printf("%s: cannot be read (%s)\n", name, std::strerror(c.readErr));
             break;
         case NONE:
             return false;
     }
     return true;
 }
+
+// One comparison at a time; its block is too large for the stack.
+Comparison comparison;
 
 void ignoreEntry(const char*, void*) {}
 
@@ -150,8 +170,9 @@ int verifySet(const char* dir)
         // Only a regular file: opening a FIFO or a device could block, or read forever.
         bool notRegular = false;
         int openErr = 0;
-        file = platform::openRegularFile(path, notRegular, openErr);
-        if (file == nullptr) {
+        Comparison& c = comparison;
+        c.file = platform::openRegularFile(path, notRegular, openErr);
+        if (c.file == nullptr) {
             if (notRegular) {
                 std::printf("%s: not a regular file\n", name);
             } else if (openErr == ENOENT) {
@@ -162,15 +183,15 @@ int verifySet(const char* dir)
             ++bad;
             continue;
         }
-        pos = len = 0;
-        readErr = 0;
-        ends = UNKNOWN;
-        linesBefore = 0;
-        problem = NONE;
-        if (putTest(compareBlock, nullptr) && fill()) problem = MORE_AFTER;
-        if (problem == NONE && readErr != 0) problem = READ_FAILED;
-        std::fclose(file);
-        if (report(name)) ++bad;
+        c.pos = c.len = 0;
+        c.offset = 0;
+        c.readErr = 0;
+        c.ends = UNKNOWN;
+        c.problem = NONE;
+        if (putTest(compareBlock, &c) && fill(c)) c.problem = MORE_AFTER;
+        if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
+        if (report(c, name)) ++bad;
+        std::fclose(c.file);
     }
     if (bad == 0) {
         std::printf("all %d files are the set\n", numTests + 1);

@@ -12,7 +12,7 @@ namespace {
 
 std::size_t formatted = 0;
 
-bool countBlock(void*, const char*, std::size_t len, int)
+bool countBlock(void*, const char*, std::size_t len)
 {
     formatted += len;
     return true;

@@ -34,18 +34,16 @@ TEST(FormatInt, WritesWhatSnprintfWritesAndStaysWithinItsRoom)
 
 struct Collected {
     std::string bytes;
-    long long lines = 0;
     int blocks = 0;
     int refuseAt = -1;  // the block to refuse, if any
 };
 
-bool collect(void* context, const char* data, std::size_t len, int lines)
+bool collect(void* context, const char* data, std::size_t len)
 {
     Collected& c = *static_cast<Collected*>(context);
     if (c.blocks++ == c.refuseAt) return false;
     EXPECT_TRUE(len > 0 && data[len - 1] == '\n') << "a block of part of a line";
     c.bytes.append(data, len);
-    c.lines += lines;
     return true;
 }
 
@@ -86,7 +84,6 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
         Collected c;
         ASSERT_TRUE(formatTest(n, k, q, a, b, collect, &c)) << "k = " << k;
         EXPECT_GT(c.blocks, 2) << "k = " << k << ": crosses no block boundary";
-        EXPECT_EQ(c.lines, 2 + n + q) << "k = " << k;
         const std::string expected = withSnprintf(n, k, q, a, b);
         ASSERT_EQ(c.bytes.size(), expected.size()) << "k = " << k;
         const std::size_t at = std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
