@@ -208,7 +208,8 @@ std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
     wchar_t wide[PATH_ROOM];
     if (!widen(name, wide, err)) return nullptr;
     // CREATE_NEW fails on any existing entry, a symbolic link included.
-    const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = errnoOf(GetLastError());
         return nullptr;
@@ -216,8 +217,9 @@ std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
     // A second handle marks the file in use after the stream is closed, until
     // it is renamed; it lets the rename through (delete sharing), but not
     // another run's look for leftovers, which asks for no sharing at all.
-    const HANDLE marker = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE marker =
+        CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const int fd = marker == INVALID_HANDLE_VALUE
                        ? -1
                        : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
@@ -266,7 +268,8 @@ std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
         if (holdFd >= 0) close(holdFd);
     }
     // Still this run's file: it was made here, and the name leads to it.
-    if (fstat(fd, &own) == 0 && lstat(name, &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino)
+    if (fstat(fd, &own) == 0 && lstat(name, &now) == 0 && now.st_dev == own.st_dev &&
+        now.st_ino == own.st_ino)
         unlink(name);
     close(fd);
     return nullptr;
@@ -323,9 +326,10 @@ int removeIfAbandoned(const char* name)
                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info;
-    const bool plain = GetFileInformationByHandle(h, &info) != 0 &&
-                       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                       info.nNumberOfLinks == 1;
+    const bool plain =
+        GetFileInformationByHandle(h, &info) != 0 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        info.nNumberOfLinks == 1;
     CloseHandle(h);
     if (!plain) return 0;
     err = removeFile(name);

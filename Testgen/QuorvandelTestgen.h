@@ -6,7 +6,6 @@
 #include "Limits.h"
 #include "TestFormat.h"
 
-
 // Number of the last test; the run makes tests 0 to numTests.
 constexpr int numTests = 20;
 // The generator is seeded once with it, so every run writes the same set.

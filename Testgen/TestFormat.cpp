@@ -107,7 +107,10 @@ char* putBlock(Blocks& out, char* p)
 }
 
 // Makes room for one more line, handing the block on when it is nearly full.
-char* roomForLine(Blocks& out, char* p) { return p <= block + sizeof block - LINE_ROOM ? p : putBlock(out, p); }
+char* roomForLine(Blocks& out, char* p)
+{
+    return p <= block + sizeof block - LINE_ROOM ? p : putBlock(out, p);
+}
 
 // COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for any k.
 template <int COLS>

@@ -7,7 +7,8 @@
 
 // The longest number of a test as "%d" writes it, "-1000000".
 constexpr int NUMBER_CHARS = 8;
-static_assert(-MIN_COORD < 10000000 && MAX_COORD < 10000000 && MAX < 10000000, "NUMBER_CHARS holds every number");
+static_assert(-MIN_COORD < 10000000 && MAX_COORD < 10000000 && MAX < 10000000,
+              "NUMBER_CHARS holds every number");
 
 // "%d" and a space at p, for v in [-1009999, 1009999]; returns the end of
 // the space. It may store bytes past that end, within PUT_INT_ROOM bytes

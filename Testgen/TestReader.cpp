@@ -11,70 +11,51 @@ namespace {
 
 const int END = -1;
 
-// The fuzzer's build makes it tiny, so that short inputs cross many blocks.
-#ifndef QUORVANDEL_READER_BLOCK
-#define QUORVANDEL_READER_BLOCK (1 << 16)
-#endif
-
-std::FILE* source;
-unsigned char block[QUORVANDEL_READER_BLOCK];
-const unsigned char* base;  // the bytes at hand: block, or the memory input
-const unsigned char* p;
-const unsigned char* e;
-long long baseOffset;  // of base[0] in the input
-long long lineStart;   // offset of the current line
-long long line;
-enum { ANY, LF, CRLF } lineEnds;
-int readErr;
-bool failed;
-long long errLine, errColumn;
-char message[128];
-
-void start()
+void start(TestReader& r)
 {
-    baseOffset = lineStart = 0;
-    line = 1;
-    lineEnds = ANY;
-    readErr = 0;
-    failed = false;
-    message[0] = '\0';
+    r.baseOffset = r.lineStart = 0;
+    r.line = 1;
+    r.lineEnds = TestReader::ANY;
+    r.readErr = 0;
+    r.failed = false;
+    r.message[0] = '\0';
 }
 
-int refill()
+int refill(TestReader& r)
 {
-    if (source == nullptr || failed || readErr != 0) return END;
-    baseOffset += e - base;
-    const std::size_t got = std::fread(block, 1, sizeof block, source);
-    base = p = block;
-    e = block + got;
+    if (r.source == nullptr || r.failed || r.readErr != 0) return END;
+    r.baseOffset += r.e - r.base;
+    const std::size_t got = std::fread(r.block, 1, sizeof r.block, r.source);
+    r.base = r.p = r.block;
+    r.e = r.block + got;
     if (got == 0) {
-        if (std::ferror(source)) readErr = errno != 0 ? errno : EIO;
+        if (std::ferror(r.source)) r.readErr = errno != 0 ? errno : EIO;
         return END;
     }
-    return *p;
+    return *r.p;
 }
 
-int peek() { return p < e ? *p : refill(); }
+int peek(TestReader& r) { return r.p < r.e ? *r.p : refill(r); }
 
-long long column() { return baseOffset + (p - base) - lineStart + 1; }
+long long column(TestReader& r) { return r.baseOffset + (r.p - r.base) - r.lineStart + 1; }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-bool failAt(long long atLine, long long atColumn, const char* format, ...)
+bool failAt(TestReader& r, long long atLine, long long atColumn, const char* format, ...)
 {
-    if (failed) return false;
-    failed = true;
-    errLine = atLine;
-    errColumn = atColumn;
+    if (r.failed) return false;
+    r.failed = true;
+    r.errLine = atLine;
+    r.errColumn = atColumn;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    std::vsnprintf(r.message, sizeof r.message, format, args);
     va_end(args);
     return false;
 }
 
 // "expected X, found Y", at the byte found.
-bool failFound(const char* expected, int c)
+bool failFound(TestReader& r, const char* expected, int c)
 {
     char found[16];
     if (c == END) {
@@ -90,24 +71,24 @@ bool failFound(const char* expected, int c)
     } else {
         std::snprintf(found, sizeof found, "byte 0x%02X", static_cast<unsigned int>(c));
     }
-    return failAt(line, column(), "expected %s, found %s", expected, found);
+    return failAt(r, r.line, column(r), "expected %s, found %s", expected, found);
 }
 
 }  // namespace
 
-void readerStart(std::FILE* f)
+void readerStart(TestReader& r, std::FILE* f)
 {
-    source = f;
-    base = p = e = block;
-    start();
+    r.source = f;
+    r.base = r.p = r.e = r.block;
+    start(r);
 }
 
-void readerStartMemory(const char* data, std::size_t size)
+void readerStartMemory(TestReader& r, const char* data, std::size_t size)
 {
-    source = nullptr;
-    base = p = reinterpret_cast<const unsigned char*>(data);
-    e = p + size;
-    start();
+    r.source = nullptr;
+    r.base = r.p = reinterpret_cast<const unsigned char*>(data);
+    r.e = r.p + size;
+    start(r);
 }
 
 namespace {
@@ -125,9 +106,10 @@ std::uint64_t nonDigits(std::uint64_t x)
 // go: one eight-byte load tells where its digits end, and that is all that
 // needs knowing of it. Anything else (a block's end, a sign alone, zeros,
 // longer numbers) is left to readNumber, which reads and reports it.
-QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(const unsigned char*& at, int safe, bool negativeOk)
+QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(TestReader& r, const unsigned char*& at, int safe,
+                                             bool negativeOk)
 {
-    if (e - at < 16) return false;
+    if (r.e - at < 16) return false;
     const bool negative = *at == '-';
     if (negative && !negativeOk) return false;
     const unsigned char* q = at + negative;
@@ -141,74 +123,76 @@ QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(const unsigned char*& at, int safe,
 
 }  // namespace
 
-bool readNumber(const char* what, const char* name, int lo, int hi, int& v)
+bool readNumber(TestReader& r, const char* what, const char* name, int lo, int hi, int& v)
 {
-    if (failed) return false;
-    const long long startColumn = column();
-    int c = peek();
+    if (r.failed) return false;
+    const long long startColumn = column(r);
+    int c = peek(r);
     const bool negative = c == '-';
     if (negative) {
-        ++p;
-        c = peek();
-        if (!isDigit(c)) return failFound("a digit after '-'", c);
+        ++r.p;
+        c = peek(r);
+        if (!isDigit(c)) return failFound(r, "a digit after '-'", c);
     } else if (!isDigit(c)) {
-        return failFound(what, c);
+        return failFound(r, what, c);
     }
     if (c == '0') {
-        const long long zeroColumn = column();
-        ++p;
-        if (isDigit(peek())) return failAt(line, zeroColumn, "leading zero");
-        if (negative) return failAt(line, startColumn, "'-0' for zero");
+        const long long zeroColumn = column(r);
+        ++r.p;
+        if (isDigit(peek(r))) return failAt(r, r.line, zeroColumn, "leading zero");
+        if (negative) return failAt(r, r.line, startColumn, "'-0' for zero");
     }
     // Up to 18 digits fit; a longer number is out of range whatever it is.
     long long value = 0;
     long long digits = 0;
-    for (; isDigit(c = peek()); ++p, ++digits) {
+    for (; isDigit(c = peek(r)); ++r.p, ++digits) {
         if (digits < 18) value = value * 10 + (c - '0');
     }
     if (digits > 18)
-        return failAt(line, startColumn, "%s should be in [%d, %d], but has %lld digits.", name, lo, hi,
+        return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has %lld digits.", name, lo, hi,
                       digits);
     if (negative) value = -value;
     if (value < lo || value > hi)
-        return failAt(line, startColumn, "%s should be in [%d, %d], but is %lld.", name, lo, hi, value);
+        return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but is %lld.", name, lo, hi, value);
     v = static_cast<int>(value);
     return true;
 }
 
-bool readSpace()
+bool readSpace(TestReader& r)
 {
-    if (failed) return false;
-    if (peek() != ' ') return failFound("a space", peek());
-    ++p;
+    if (r.failed) return false;
+    if (peek(r) != ' ') return failFound(r, "a space", peek(r));
+    ++r.p;
     return true;
 }
 
-bool readLineEnd()
+bool readLineEnd(TestReader& r)
 {
-    if (failed) return false;
-    const int c = peek();
+    if (r.failed) return false;
+    const int c = peek(r);
     if (c == '\r') {
-        const long long crColumn = column();
-        ++p;
-        if (peek() != '\n') return failFound("LF after CR", peek());
-        if (lineEnds == LF) return failAt(line, crColumn, "CR LF line end after LF line ends");
-        lineEnds = CRLF;
+        const long long crColumn = column(r);
+        ++r.p;
+        if (peek(r) != '\n') return failFound(r, "LF after CR", peek(r));
+        if (r.lineEnds == TestReader::LF)
+            return failAt(r, r.line, crColumn, "CR LF line end after LF line ends");
+        r.lineEnds = TestReader::CRLF;
     } else if (c == '\n') {
-        if (lineEnds == CRLF) return failAt(line, column(), "LF line end after CR LF line ends");
-        lineEnds = LF;
+        if (r.lineEnds == TestReader::CRLF)
+            return failAt(r, r.line, column(r), "LF line end after CR LF line ends");
+        r.lineEnds = TestReader::LF;
     } else {
-        return failFound("end of line", c);
+        return failFound(r, "end of line", c);
     }
-    ++p;
-    ++line;
-    lineStart = baseOffset + (p - base);
+    ++r.p;
+    ++r.line;
+    r.lineStart = r.baseOffset + (r.p - r.base);
     return true;
 }
 
-bool readRows(const char* what, const char* name, int lo, int hi, int cols, int rows)
+bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi, int cols, int rows)
 {
-    if (failed) return false;
+    if (r.failed) return false;
     // The digits of the largest size every number of which lies in [lo, hi].
     int safe = 0;
     if (lo <= 0) {
@@ -217,54 +201,54 @@ bool readRows(const char* what, const char* name, int lo, int hi, int cols, int 
     }
     const bool negativeOk = lo < 0;
     // A local copy of the position, kept in a register along the usual path.
-    const unsigned char* at = p;
+    const unsigned char* at = r.p;
     for (int row = 0; row < rows; ++row) {
-        if (lineEnds == LF) {
+        if (r.lineEnds == TestReader::LF) {
             const unsigned char* stop = at;
-            const int skipped = skipLinesWide(at, e, cols, safe, negativeOk, rows - row, &stop);
+            const int skipped = skipLinesWide(at, r.e, cols, safe, negativeOk, rows - row, &stop);
             if (skipped > 0) {
                 at = stop;
-                line += skipped;
-                lineStart = baseOffset + (at - base);
+                r.line += skipped;
+                r.lineStart = r.baseOffset + (at - r.base);
                 row += skipped;
                 if (row == rows) break;
             }
         }
         for (int d = 1; d <= cols; ++d) {
             const bool last = d == cols;
-            if (skipSafeNumber(at, safe, negativeOk)) {
+            if (skipSafeNumber(r, at, safe, negativeOk)) {
                 if (!last && *at == ' ') {
                     ++at;
                     continue;
                 }
-                if (last && *at == '\n' && lineEnds == LF) {
+                if (last && *at == '\n' && r.lineEnds == TestReader::LF) {
                     ++at;
-                    ++line;
-                    lineStart = baseOffset + (at - base);
+                    ++r.line;
+                    r.lineStart = r.baseOffset + (at - r.base);
                     continue;
                 }
-                p = at;
+                r.p = at;
             } else {
-                p = at;
+                r.p = at;
                 int v;
-                if (!readNumber(what, name, lo, hi, v)) return false;
+                if (!readNumber(r, what, name, lo, hi, v)) return false;
             }
-            if (!(last ? readLineEnd() : readSpace())) return false;
-            at = p;
+            if (!(last ? readLineEnd(r) : readSpace(r))) return false;
+            at = r.p;
         }
     }
-    p = at;
+    r.p = at;
     return true;
 }
 
-bool readEnd()
+bool readEnd(TestReader& r)
 {
-    if (failed) return false;
-    const int c = peek();
-    return c == END ? readErr == 0 : failFound("end of file", c);
+    if (r.failed) return false;
+    const int c = peek(r);
+    return c == END ? r.readErr == 0 : failFound(r, "end of file", c);
 }
 
-long long readerLine() { return errLine; }
-long long readerColumn() { return errColumn; }
-const char* readerMessage() { return message; }
-int readerError() { return readErr; }
+long long readerLine(const TestReader& r) { return r.errLine; }
+long long readerColumn(const TestReader& r) { return r.errColumn; }
+const char* readerMessage(const TestReader& r) { return r.message; }
+int readerError(const TestReader& r) { return r.readErr; }

@@ -6,14 +6,21 @@
 #include "Limits.h"
 #include "TestReader.h"
 
-bool validateTest()
+bool validateTest(TestReader& r)
 {
     int n = 0, k = 0, q = 0;
-    return readNumber("n", "n", 1, MAX, n) && readSpace() && readNumber("k", "k", 1, DIM, k) && readLineEnd() &&
-           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, n) &&
-           readNumber("q", "q", 1, MAX, q) && readLineEnd() &&
-           readRows("a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, q) && readEnd();
+    return readNumber(r, "n", "n", 1, MAX, n) && readSpace(r) && readNumber(r, "k", "k", 1, DIM, k) &&
+           readLineEnd(r) && readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, n) &&
+           readNumber(r, "q", "q", 1, MAX, q) && readLineEnd(r) &&
+           readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, q) && readEnd(r);
 }
+
+namespace {
+
+// One file at a time; its block is too large for the stack.
+TestReader reader;
+
+}  // namespace
 
 int validateFiles(int count, char* const* names)
 {
@@ -26,17 +33,18 @@ int validateFiles(int count, char* const* names)
             status = 2;
             continue;
         }
-        readerStart(f);
-        const bool ok = validateTest();
+        TestReader& r = reader;
+        readerStart(r, f);
+        const bool ok = validateTest(r);
         std::fclose(f);
-        if (readerError() != 0) {
+        if (readerError(r) != 0) {
             std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i],
-                         std::strerror(readerError()));
+                         std::strerror(readerError(r)));
             status = 2;
         } else if (ok) {
             ++valid;
         } else {
-            std::printf("%s:%lld:%lld: %s\n", names[i], readerLine(), readerColumn(), readerMessage());
+            std::printf("%s:%lld:%lld: %s\n", names[i], readerLine(r), readerColumn(r), readerMessage(r));
             if (status == 0) status = 1;
         }
     }

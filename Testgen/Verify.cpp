@@ -107,7 +107,8 @@ long long problemLine(Comparison& c)
     long long left = c.problemAt;
     std::rewind(c.file);
     while (left > 0) {
-        const std::size_t want = left < static_cast<long long>(sizeof c.buf) ? static_cast<std::size_t>(left) : sizeof c.buf;
+        const std::size_t want =
+            left < static_cast<long long>(sizeof c.buf) ? static_cast<std::size_t>(left) : sizeof c.buf;
         const std::size_t got = std::fread(c.buf, 1, want, c.file);
         if (got == 0) break;
         lines += std::count(c.buf, c.buf + got, '\n');

@@ -19,8 +19,8 @@ int main(int argc, char** argv)
         const HANDLE find = FindFirstFileA(argv[1], &found);
         if (find != INVALID_HANDLE_VALUE) {
             FindClose(find);
-            const HANDLE h = CreateFileA(found.cFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE h = CreateFileA(found.cFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (h != INVALID_HANDLE_VALUE) {
                 std::printf("held %s\n", found.cFileName);
                 std::fflush(stdout);

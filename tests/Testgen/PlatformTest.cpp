@@ -42,7 +42,7 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
         bool opens, notRegular;
         int err;
     } cases[] = {
-        {"file", true, false, 0},   {"link", true, false, 0},   {"fifo", false, true, 0},
+        {"file", true, false, 0},   {"link", true, false, 0},      {"fifo", false, true, 0},
         {"folder", false, true, 0}, {"/dev/null", false, true, 0}, {"missing", false, false, ENOENT},
     };
     for (const auto& c : cases) {

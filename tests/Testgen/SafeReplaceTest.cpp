@@ -151,7 +151,10 @@ TEST_F(Replace, AFailedRenameRemovesTheTemporaryFile)
 
 bool isTestIn(const char* name, std::size_t len) { return len == 4 && std::strncmp(name, "t.in", 4) == 0; }
 
-std::string tempOf(const std::string& target, char digit) { return target + "." + std::string(16, digit) + ".tmp"; }
+std::string tempOf(const std::string& target, char digit)
+{
+    return target + "." + std::string(16, digit) + ".tmp";
+}
 
 TEST_F(Replace, LeftoversOfEndedRunsAreRemovedAndNothingElse)
 {

@@ -86,7 +86,8 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
         EXPECT_GT(c.blocks, 2) << "k = " << k << ": crosses no block boundary";
         const std::string expected = withSnprintf(n, k, q, a, b);
         ASSERT_EQ(c.bytes.size(), expected.size()) << "k = " << k;
-        const std::size_t at = std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
+        const std::size_t at =
+            std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
         EXPECT_EQ(at, expected.size()) << "k = " << k << ": first difference at byte " << at;
     }
 }

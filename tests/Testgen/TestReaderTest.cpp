@@ -8,12 +8,15 @@
 
 namespace {
 
+// The block of a reader is too large for the stack.
+TestReader reader;
+
 // "LINE:COLUMN: message" of the first problem, or "valid".
 std::string verdict(const std::string& input)
 {
-    readerStartMemory(input.data(), input.size());
-    if (validateTest()) return "valid";
-    return std::to_string(readerLine()) + ":" + std::to_string(readerColumn()) + ": " + readerMessage();
+    readerStartMemory(reader, input.data(), input.size());
+    if (validateTest(reader)) return "valid";
+    return std::to_string(readerLine(reader)) + ":" + std::to_string(readerColumn(reader)) + ": " + readerMessage(reader);
 }
 
 struct Case {
@@ -81,10 +84,10 @@ TEST(TestReader, ALineLongerThanABlockIsReadInConstantMemoryFromAFile)
     const std::string chunk(1 << 20, '7');
     for (int i = 0; i < 20; ++i) std::fwrite(chunk.data(), 1, chunk.size(), f);
     std::rewind(f);
-    readerStart(f);
-    EXPECT_FALSE(validateTest());
-    EXPECT_EQ(readerError(), 0);
-    EXPECT_EQ(std::to_string(readerLine()) + ":" + std::to_string(readerColumn()) + ": " + readerMessage(),
+    readerStart(reader, f);
+    EXPECT_FALSE(validateTest(reader));
+    EXPECT_EQ(readerError(reader), 0);
+    EXPECT_EQ(std::to_string(readerLine(reader)) + ":" + std::to_string(readerColumn(reader)) + ": " + readerMessage(reader),
               "2:1: coordinates should be in [-1000000, 1000000], but has 20971520 digits.");
     std::fclose(f);
 }
@@ -99,11 +102,11 @@ TEST(TestReader, ColumnsCountOnAcrossBlockBoundaries)
     text += "12x\n";
     std::fputs(text.c_str(), f);
     std::rewind(f);
-    readerStart(f);
-    EXPECT_FALSE(validateTest());
-    EXPECT_EQ(readerLine(), 20002);
-    EXPECT_EQ(readerColumn(), 3);
-    EXPECT_STREQ(readerMessage(), "expected end of line, found 'x'");
+    readerStart(reader, f);
+    EXPECT_FALSE(validateTest(reader));
+    EXPECT_EQ(readerLine(reader), 20002);
+    EXPECT_EQ(readerColumn(reader), 3);
+    EXPECT_STREQ(readerMessage(reader), "expected end of line, found 'x'");
     std::fclose(f);
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The block of a reader is too large for the stack.
+TestReader reader;
+
 // --- an independent reference: whole lines, split at spaces, counts -------------
 
 // "0", or an optional '-' and 1 to 12 digits without a leading zero.
@@ -71,8 +74,8 @@ bool referenceValid(const std::string& text)
 
 bool validates(const std::string& text)
 {
-    readerStartMemory(text.data(), text.size());
-    return validateTest();
+    readerStartMemory(reader, text.data(), text.size());
+    return validateTest(reader);
 }
 
 // A small test, valid or just outside the limits, written as "%d" does.
