@@ -1,6 +1,6 @@
 # Cross build for another Linux processor with Debian's cross compilers,
 # linked statically so that it runs without that processor's libraries.
-# LINUX_TRIPLE names the compiler (see i686-linux-gnu.cmake, s390x-linux-gnu.cmake).
+# LINUX_TRIPLE names the compiler (see linux-i686.cmake, linux-s390x.cmake).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${LINUX_PROCESSOR})
 

@@ -1,26 +1,20 @@
 #!/usr/bin/env bash
-# Builds the generator with a CMake toolchain file, checks that the binary is
+# Builds the generator with a platform row's preset, checks that the binary is
 # of the platform asked for, runs it in an empty folder (under an emulator if
 # one is given) and checks the set against the manifest, with --verify and
 # with --validate, whose fast path reads eight bytes at a time.
-# Usage: run_cross.sh CMAKE SOURCE_DIR BUILD_ROOT MANIFEST TOOLCHAIN READELF MACHINE LINK WERROR [EMULATOR]
+# Usage: run_cross.sh --cmake CMAKE --source SOURCE_DIR --build-root DIR
+#     --manifest MANIFEST --preset ROW --readelf READELF --machine MACHINE
+#     --link LINK --werror ON|OFF [--emulator EMULATOR]
 #   MACHINE: what readelf must print as the machine; LINK: "static", or a
 #   library the binary must need.
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-cmake=$1
-source_dir=$2
-build_dir=$3/$5
-manifest=$4
-toolchain=$5
-readelf=$6
-machine=$7
-link=$8
-werror=$9
-emulator=${10:-}
-
-build_with_toolchain "$cmake" "$source_dir" "$build_dir" "$toolchain" "$werror"
+emulator=""
+named_args "$@"
+build_dir=$build_root/$preset
+build_preset "$cmake" "$source" "$preset" "$build_dir" "$werror" quorvandel-testgen
 exe=$build_dir/Testgen/quorvandel-testgen
 
 "$readelf" -h "$exe" | grep -qE "Machine: +$machine\$" || fail "not a $machine binary: $("$readelf" -h "$exe" | grep Machine)"
@@ -49,4 +43,4 @@ out=$(cd "$work" && $emulator "$exe" --validate bad.in) || status=$?
     "bad.in:2:27: coordinates should be in [-1000000, 1000000], but is 1000001." "0 of 1 files valid")" ] ||
     fail "--validate of a bad file: exit $status, $out"
 
-finish "$toolchain build: the set and --verify"
+finish "$preset build: the set and --verify"

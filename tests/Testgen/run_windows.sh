@@ -1,22 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the generator for Windows with a CMake toolchain file, runs it
-# under wine in empty folders and checks what it leaves.
-# Usage: run_windows.sh CMAKE SOURCE_DIR BUILD_ROOT MANIFEST TOOLCHAIN OBJDUMP WINE WINEARCH WERROR
-#   WINEARCH: win64, or win32 for a 32-bit build and loader.
+# Cross-builds the generator for Windows with a platform row's preset, runs
+# it under wine in empty folders and checks what it leaves.
+# Usage: run_windows.sh --cmake CMAKE --source SOURCE_DIR --build-root DIR
+#     --manifest MANIFEST --preset ROW --objdump OBJDUMP --wine WINE
+#     --winearch win64|win32 --werror ON|OFF
+#   win32 for a 32-bit build and loader.
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-cmake=$1
-source_dir=$2
-build_dir=$3/$5
-manifest=$4
-toolchain=$5
-objdump=$6
-wine=$7
-export WINEARCH=$8
-werror=$9
-
-build_with_toolchain "$cmake" "$source_dir" "$build_dir" "$toolchain" "$werror"
+named_args "$@"
+export WINEARCH=$winearch
+build_dir=$build_root/$preset
+build_preset "$cmake" "$source" "$preset" "$build_dir" "$werror" quorvandel-testgen
 exe=$build_dir/Testgen/quorvandel-testgen.exe
 
 format=$([ "$WINEARCH" = win32 ] && echo pei-i386 || echo pei-x86-64)
@@ -192,4 +187,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' 
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_files "$work/folder" 0 2
 
-finish "$toolchain build under wine: complete runs, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$preset build under wine: complete runs, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"

@@ -77,10 +77,21 @@ leftovers() {
     (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)
 }
 
-# Builds the generator with toolchain file cmake/$4.cmake of source folder $2
-# into folder $3, warnings as errors if $5 is ON, with CMake $1.
-build_with_toolchain() {
-    "$1" -S "$2" -B "$3" -DCMAKE_BUILD_TYPE=Release --toolchain "$2/cmake/$4.cmake" \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR="$5" >/dev/null
-    "$1" --build "$3" --target quorvandel-testgen >/dev/null
+# Sets a variable for each "--NAME VALUE" pair of the arguments (NAME with
+# its dashes as underscores), for the scripts that take many.
+named_args() {
+    while [ "$#" -gt 0 ]; do
+        case $1 in --?*) ;; *) echo "not a named argument: $1" >&2; exit 2 ;; esac
+        [ "$#" -ge 2 ] || { echo "no value for $1" >&2; exit 2; }
+        local var=${1#--}
+        printf -v "${var//-/_}" '%s' "$2"
+        shift 2
+    done
+}
+
+# Configures source folder $2 with preset $3 into folder $4, warnings as
+# errors if $5 is ON, with CMake $1, and builds target $6 (all if none).
+build_preset() {
+    (cd "$2" && "$1" --preset "$3" -B "$4" -DCMAKE_COMPILE_WARNING_AS_ERROR="$5" >/dev/null)
+    "$1" --build "$4" ${6:+--target "$6"} >/dev/null
 }

@@ -2,20 +2,13 @@
 # Makes the packages with CPack as the package workflows do, unpacks each
 # (dpkg-deb -x, tar, unzip), runs the packaged program in an empty folder
 # (the .exe under wine) and checks the set and the documents beside it.
-# Usage: run_packages.sh CMAKE CPACK SOURCE_DIR BUILD_ROOT MANIFEST DPKG_DEB UNZIP WINE64 VERSION WERROR
+# Usage: run_packages.sh --cmake CMAKE --cpack CPACK --source SOURCE_DIR
+#     --build-root DIR --manifest MANIFEST --dpkg-deb DPKG_DEB --unzip UNZIP
+#     --wine WINE64 --version VERSION --werror ON|OFF
 set -euo pipefail
 . "$(dirname "$0")/../Testgen/testgen_lib.sh"
 
-cmake=$1
-cpack=$2
-source_dir=$3
-build_root=$4
-manifest=$5
-dpkg_deb=$6
-unzip=$7
-wine=$8
-version=$9
-werror=${10}
+named_args "$@"
 
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
@@ -25,13 +18,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Builds with toolchain $1 ("" for this machine) into $build_root/$2 and packages it.
+# Builds with package preset $1 into $build_root/$1 and packages it.
 package() {
-    local dir=$build_root/$2
+    local dir=$build_root/$1
     rm -rf "$dir/_CPack_Packages"
-    "$cmake" -S "$source_dir" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR="$werror" \
-        ${1:+--toolchain "$source_dir/cmake/$1.cmake"} >/dev/null
-    "$cmake" --build "$dir" >/dev/null
+    build_preset "$cmake" "$source" "$1" "$dir" "$werror"
     (cd "$dir" && "$cpack" >/dev/null)
 }
 
@@ -58,9 +49,9 @@ check_docs() {
 }
 
 # --- Linux: .deb and .tar.gz ----------------------------------------------------
-package "" linux
-deb=$build_root/linux/quorvandel-testgen_${version}_$(dpkg --print-architecture).deb
-tgz=$build_root/linux/quorvandel-testgen-$version-Linux.tar.gz
+package package
+deb=$build_root/package/quorvandel-testgen_${version}_$(dpkg --print-architecture).deb
+tgz=$build_root/package/quorvandel-testgen-$version-Linux.tar.gz
 [ -f "$deb" ] || fail "no $deb"
 [ -f "$tgz" ] || fail "no $tgz"
 
@@ -80,8 +71,8 @@ check_program ".tar.gz" "" "$top/bin/quorvandel-testgen"
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen"
 
 # --- Windows: .zip ---------------------------------------------------------------
-package mingw-w64 windows
-zip=$build_root/windows/quorvandel-testgen-$version-win64.zip
+package package-windows
+zip=$build_root/package-windows/quorvandel-testgen-$version-win64.zip
 [ -f "$zip" ] || fail "no $zip"
 "$wine" wineboot --init >/dev/null 2>&1
 mkdir "$work/zip"

@@ -1,5 +1,5 @@
 # Cross build of the generator as a Windows console program, with MinGW-w64
-# over msvcrt.dll. x86-64 unless MINGW_ARCH says otherwise (see mingw-w64-i686.cmake).
+# over msvcrt.dll. x86-64 unless MINGW_ARCH says otherwise (see windows-i686.cmake).
 if(NOT DEFINED MINGW_ARCH)
   set(MINGW_ARCH x86_64)
 endif()
