@@ -12,10 +12,11 @@ namespace {
 
 const char PROGRAM[] = "quorvandel-testgen";
 
+// A format: the number of files, the first and the last name.
 const char USAGE[] =
     "Usage: quorvandel-testgen [OPTION]\n"
-    "Write the 21 test files of the Quorvandel task, Quorvandel.00.in to\n"
-    "Quorvandel.20.in, into the current folder, replacing any files of those\n"
+    "Write the %d test files of the Quorvandel task, %s to\n"
+    "%s, into the current folder, replacing any files of those\n"
     "names there. Progress goes to standard error. Every run writes the same set.\n"
     "\n"
     "Options:\n"
@@ -76,7 +77,10 @@ int main(int argc, char** argv)
     const char* option = argv[1];
     if (is(option, "-h") || is(option, "--help")) {
         if (argc > 2) return badArgument(argv[2]);
-        std::fputs(USAGE, stdout);
+        char first[32], last[32];
+        testFileName(0, first);
+        testFileName(numTests, last);
+        std::printf(USAGE, numTests + 1, first, last);
         return reported(0);
     }
     if (is(option, "--version")) {

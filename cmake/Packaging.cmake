@@ -15,9 +15,9 @@ endif()
 
 set(CPACK_PACKAGE_NAME quorvandel-testgen)
 set(CPACK_PACKAGE_VENDOR "The Quorvandel test-set generator developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of the fixed 21-file test set of the Quorvandel task")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of the fixed ${QUORVANDEL_TEST_COUNT}-file test set of the Quorvandel task")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Writes the complete, fixed set of 21 input files for the Quorvandel task:\n"
+    "Writes the complete, fixed set of ${QUORVANDEL_TEST_COUNT} input files for the Quorvandel task:\n"
     "n points and q query points with k integer coordinates each. The set is\n"
     "the same, byte for byte, on every platform. The program can also check a\n"
     "folder against the set (--verify) and validate any test file strictly\n"

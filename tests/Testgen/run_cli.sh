@@ -62,10 +62,10 @@ row "--verify a b" 2 "" "$(unexpected b)"
 row "--verify --frob" 2 "" "$(unknown --frob)"
 row --validate 2 "" "$(printf "quorvandel-testgen: option '--validate' needs at least one FILE\n%s" "$try")"
 row "--validate --frob" 2 "" "$(unknown --frob)"
-row --verify 1 'Quorvandel\.00\.in: differs at line 2
-Quorvandel\.01\.in: missing
-.*Quorvandel\.20\.in: missing
-21 of 21 files are not the set' ""
+row --verify 1 "Quorvandel\\.00\\.in: differs at line 2
+Quorvandel\\.01\\.in: missing
+.*$(names "$LAST" "$LAST" | sed 's/\./\\./g'): missing
+$COUNT of $COUNT files are not the set" ""
 row "--verify nothere" 2 "" "quorvandel-testgen: cannot read nothere: No such file or directory"
 row "--validate Quorvandel.00.in notes.txt" 1 "notes\.txt:1:1: expected n, found 'n'
 1 of 2 files valid" ""
@@ -77,12 +77,12 @@ mkdir "$work/set"
 run_gen "$work/set"
 check_complete_run "$work/set"
 mkdir "$work/crlf"
-for f in $(names 0 20); do sed 's/$/\r/' "$work/set/$f" >"$work/crlf/$f"; done
+for f in $(names 0 "$LAST"); do sed 's/$/\r/' "$work/set/$f" >"$work/crlf/$f"; done
 for dir in set crlf; do
     run_gen "$work/$dir" --verify
-    [ "$status" -eq 0 ] && [ "$out" = "all 21 files are the set" ] || fail "--verify of the $dir copy: exit $status, $out"
-    run_gen "$work" --validate $(names 0 20 | sed "s|^|$dir/|")
-    [ "$status" -eq 0 ] && [ "$out" = "21 of 21 files valid" ] || fail "--validate of the $dir copy: exit $status, $out"
+    [ "$status" -eq 0 ] && [ "$out" = "all $COUNT files are the set" ] || fail "--verify of the $dir copy: exit $status, $out"
+    run_gen "$work" --validate $(names 0 "$LAST" | sed "s|^|$dir/|")
+    [ "$status" -eq 0 ] && [ "$out" = "$COUNT of $COUNT files valid" ] || fail "--validate of the $dir copy: exit $status, $out"
 done
 
 # --- --verify: damaged copies, one damage each -------------------------------------
@@ -96,7 +96,7 @@ damage() {
     (cd "$work/damaged" && eval "$*")
     run_gen "$work" --verify damaged
     [ "$status" -eq 1 ] || fail "$what: exit $status, not 1"
-    [ "$out" = "$(printf '%s\n1 of 21 files are not the set' "$expected")" ] ||
+    [ "$out" = "$(printf '%s\n1 of %d files are not the set' "$expected" "$COUNT")" ] ||
         fail "$what: unexpected report: $(paste -sd '|' <<<"$out")"
 }
 # The last digit of line 5 of test 3, one higher (9 becomes 0).

@@ -32,9 +32,9 @@ status=0
 check_complete_run "$work/set"
 (cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
 out=$(cd "$work/set" && $emulator "$exe" --verify) || fail "--verify: exit $?"
-[ "$out" = "all 21 files are the set" ] || fail "--verify: $out"
-out=$(cd "$work/set" && $emulator "$exe" --validate $(names 0 20)) || fail "--validate: exit $?"
-[ "$out" = "21 of 21 files valid" ] || fail "--validate: $out"
+[ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
+out=$(cd "$work/set" && $emulator "$exe" --validate $(names 0 "$LAST")) || fail "--validate: exit $?"
+[ "$out" = "$COUNT of $COUNT files valid" ] || fail "--validate: $out"
 # A long line whose numbers are all skipped fast but the one out of range.
 { echo "1 5"; echo "-999999 123456 7 -1000000 1000001"; echo 1; echo "1 2 3 4 5"; } >"$work/bad.in"
 status=0

@@ -42,7 +42,7 @@ awk '
         if ((f + 0) in fd) { print call, count[call], fd[f + 0]; if (call == "close") delete fd[f + 0] }
     }' "$work/trace.txt" >"$work/calls.txt"
 for call in openat close rename; do
-    [ "$(grep -c "^$call " "$work/calls.txt")" -eq 21 ] || fail "trace: not 21 ${call} calls on test files"
+    [ "$(grep -c "^$call " "$work/calls.txt")" -eq "$COUNT" ] || fail "trace: not $COUNT ${call} calls on test files"
 done
 [ "$(grep -c '^write ' "$work/calls.txt")" -ge 100 ] || fail "trace: too few writes of test files"
 
@@ -73,7 +73,7 @@ while read -r call ordinal test; do
     check_no_partial "$dir" "$manifest" "$case"
     [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
     if [ $((runs % 2)) -eq 0 ]; then
-        [ "$(ls -A "$dir" | wc -l)" -eq 21 ] || fail "$case: files of the older set are gone"
+        [ "$(ls -A "$dir" | wc -l)" -eq "$COUNT" ] || fail "$case: files of the older set are gone"
     else
         diff <(names 0 $((10#$test - 1))) <(ls -A "$dir") >/dev/null || fail "$case: not exactly the earlier files"
     fi
@@ -105,7 +105,7 @@ mkdir "$dir"
 echo "1 1" >"$dir/Quorvandel.07.in.0123456789abcdef.tmp"
 run_traced "$dir" -e inject=unlink:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
-diff <(progress 20; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
+diff <(progress "$LAST"; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
     fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
@@ -117,7 +117,7 @@ for when in 1 2; do
     [ "$when" -eq 1 ] || for i in $(seq 1 2000); do : >"$dir/some-file-with-a-long-name-$i"; done
     run_traced "$dir" -e inject=getdents64:error=EIO:when=$when
     [ "$status" -eq 0 ] || fail "listing failing at call $when: exit $status, not 0"
-    diff <(progress 20; echo "cannot look for leftover temporary files: Input/output error"
+    diff <(progress "$LAST"; echo "cannot look for leftover temporary files: Input/output error"
         echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
         fail "listing failing at call $when: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"

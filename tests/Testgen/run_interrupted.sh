@@ -46,7 +46,7 @@ for i in $(seq 1 "$RUNS"); do
     [ "$status" -eq "${STATUS[$sig]}" ] || fail "$case: exit $status, not ${STATUS[$sig]}"
     check_no_partial "$dir" "$manifest" "$case"
     if [ -n "$over" ]; then
-        [ "$(ls -A "$dir" | grep -cE '^Quorvandel\.[0-9]+\.in$')" -eq 21 ] || fail "$case: files of the older set are gone"
+        [ "$(ls -A "$dir" | grep -cE '^Quorvandel\.[0-9]+\.in$')" -eq "$COUNT" ] || fail "$case: files of the older set are gone"
     fi
     if [ "$sig" != KILL ]; then
         [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
@@ -62,7 +62,7 @@ done
 
 # --- a file-size limit -----------------------------------------------------------
 LIMIT_KIB=2000
-big=$(cd "$work/older" && for f in $(names 0 20); do
+big=$(cd "$work/older" && for f in $(names 0 "$LAST"); do
     [ "$(wc -c <"$f")" -gt $((LIMIT_KIB * 1024)) ] && { echo "$f"; break; }
 done)
 test_num=$((10#$(echo "$big" | cut -d . -f 2)))
@@ -95,7 +95,7 @@ status=0
 first_status=0
 wait "$first" || first_status=$?
 [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "two runs at once: exits $first_status and $status"
-diff <(names 0 20) <(ls -A "$work/twice") >/dev/null || fail "two runs at once: not exactly the 21 files"
+diff <(names 0 "$LAST") <(ls -A "$work/twice") >/dev/null || fail "two runs at once: not exactly the $COUNT files"
 (cd "$work/twice" && sha256sum --quiet -c "$manifest") || fail "two runs at once: files are not complete"
 
 finish "$interrupted of $RUNS runs stopped by a signal, a file-size limit, a closed pipe and two runs at once"

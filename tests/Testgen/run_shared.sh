@@ -33,15 +33,15 @@ in_namespace() { "$unshare" -p -f --mount-proc "$@"; }
 # Checks the status and standard error of a complete run; $1 names the case.
 check_complete_run_status() {
     [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
-    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-        fail "$1: standard error is not the 22 expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    diff <(progress "$LAST"; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "$1: standard error is not the $((COUNT + 1)) expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 }
 
-# Checks that folder $1 holds the 21 complete files as regular files of
+# Checks that folder $1 holds the complete set as regular files of
 # root's, each its only link, and nothing else named like a test; $2 names the case.
 check_set_of_root() {
     local name regular=1
-    for name in $(names 0 20); do
+    for name in $(names 0 "$LAST"); do
         [ -f "$1/$name" ] && [ ! -L "$1/$name" ] && [ "$(stat -c '%u %h' "$1/$name")" = "0 1" ] || {
             fail "$2: $name is not a regular file of root's with one link: $(stat -c '%F %U %h' "$1/$name" 2>&1)"
             regular=0
@@ -80,7 +80,7 @@ for my $test (@tests) {
     plant("$test." . (($_ + 1) x 16) . ".tmp", $_) for 0 .. 3;
 }
 plant($tests[$_], $_) for 0 .. 3;
-' "$shared" "$work/victim" "$(cat /proc/sys/kernel/ns_last_pid)" $(names 0 20)
+' "$shared" "$work/victim" "$(cat /proc/sys/kernel/ns_last_pid)" $(names 0 "$LAST")
 planted() { (cd "$shared" && find . -mindepth 1 ! -name 'Quorvandel.[0-9][0-9].in' -printf '%p %y %u\n' | sort); }
 before=$(planted)
 run_in "$shared" timeout 60 "$gen"
@@ -102,7 +102,7 @@ for i in $(seq 1 "$PAIRS"); do
     first_status=0
     wait "$first" || first_status=$?
     [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "pair $i in two PID namespaces: exits $first_status and $status"
-    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "pair $i: not exactly the 21 files: $(leftovers "$dir")"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "pair $i: not exactly the $COUNT files: $(leftovers "$dir")"
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "pair $i: files are not complete"
 done
 
@@ -112,7 +112,7 @@ done
 for slow_side in namespace host; do
     dir=$work/slow-$slow_side
     mkdir "$dir"
-    slow=("$strace" -f -qq -o /dev/null -e inject=rename:delay_enter=3000000:when=21 "$gen")
+    slow=("$strace" -f -qq -o /dev/null -e inject=rename:delay_enter=3000000:when=$COUNT "$gen")
     fast=("$gen")
     if [ "$slow_side" = namespace ]; then slow=("$unshare" -p -f --mount-proc "${slow[@]}"); else fast=("$unshare" -p -f --mount-proc "$gen"); fi
     (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &
@@ -135,7 +135,7 @@ for slow_side in namespace host; do
     wait "$slow_pid" || status=$?
     [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/slow.txt")" = "Generated all tests successfully." ] ||
         fail "slow run in the $slow_side: exit $status, $(tail -n 1 "$work/slow.txt")"
-    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "slow run in the $slow_side: not exactly the 21 files: $(leftovers "$dir")"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "slow run in the $slow_side: not exactly the $COUNT files: $(leftovers "$dir")"
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "slow run in the $slow_side: files are not complete"
 done
 

@@ -65,13 +65,13 @@ check_files() {
 mkdir "$work/full"
 run_in "$work/full"
 check_complete_run "$work/full"
-check_files "$work/full" 0 20
+check_files "$work/full" 0 "$LAST"
 
 # --- the options: help, and the set it just wrote (CR LF) verified and validated ---
 (cd "$work/full" && "$wine" "$exe" --help) >"$work/help.txt" 2>&1 || fail "--help: exit $?"
 grep -q '^Usage: quorvandel-testgen \[OPTION\]' "$work/help.txt" || fail "--help: no usage"
 out=$(cd "$work/full" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || fail "--verify: exit $?"
-[ "$out" = "all 21 files are the set" ] || fail "--verify: $out"
+[ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
 out=$(cd "$work/full" && "$wine" "$exe" --validate Quorvandel.17.in 2>&1 | tr -d '\r') || fail "--validate: exit $?"
 [ "$out" = "1 of 1 files valid" ] || fail "--validate: $out"
 printf '1 1\r\n0\r\n1\r\n-0\r\n' >"$work/bad.in"
@@ -85,7 +85,7 @@ out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || statu
 echo "1 1" >"$work/full/Quorvandel.07.in.0123456789abcdef.tmp"
 run_in "$work/full"
 check_complete_run "$work/full"
-check_files "$work/full" 0 20
+check_files "$work/full" 0 "$LAST"
 
 # --- shared with other programs: runs at once, and files that others hold open ---
 # Four runs at once in one folder all succeed: each replaces atomically.
@@ -100,8 +100,8 @@ for trial in 1 2 3; do
     failed=0
     for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
     [ "$failed" -eq 0 ] || fail "four runs at once, trial $trial: $failed failed"
-    diff <(names 0 20) <(ls -A "$dir") >/dev/null || fail "four runs at once, trial $trial: not exactly the 21 files"
-    check_files "$dir" 0 20
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "four runs at once, trial $trial: not exactly the $COUNT files"
+    check_files "$dir" 0 "$LAST"
     rm -rf "$dir"
 done
 
@@ -129,7 +129,7 @@ for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
     # Briefly: the run waits for it.
     held_run "$pattern" 500
     check_complete_run "$dir"
-    check_files "$dir" 0 20
+    check_files "$dir" 0 "$LAST"
     # Longer than the run waits: test 20 fails, and its older file stays.
     held_run "$pattern" 6000
     [ "$status" -eq 1 ] || fail "holding $pattern: exit $status, not 1"

@@ -2,6 +2,11 @@
 
 failures=0
 
+# The size of the set, from the manifest beside these helpers (a line a
+# file): COUNT files, tests 0 to LAST.
+COUNT=$(wc -l <"$(dirname "${BASH_SOURCE[0]}")/testset.sha256")
+LAST=$((COUNT - 1))
+
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
@@ -46,9 +51,9 @@ manifest_of() {
 check_complete_run() {
     [ "$status" -eq 0 ] || fail "complete run exited $status"
     [ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
-    diff <(progress 20; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-        fail "complete run: standard error is not the 22 expected lines"
-    diff <(names 0 20) <(ls -A "$1") >/dev/null || fail "complete run: not exactly the 21 files"
+    diff <(progress "$LAST"; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "complete run: standard error is not the $((COUNT + 1)) expected lines"
+    diff <(names 0 "$LAST") <(ls -A "$1") >/dev/null || fail "complete run: not exactly the $COUNT files"
 }
 
 # Ends the script with the verdict.

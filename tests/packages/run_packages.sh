@@ -34,7 +34,7 @@ check_program() {
     (cd "$dir" && $runner "$program" >"$work/stdout.txt" 2>"$work/stderr.raw") || status=$?
     tr -d '\r' <"$work/stderr.raw" >"$work/stderr.txt"
     check_complete_run "$dir"
-    for name in $(names 0 20); do tr -d '\r' <"$dir/$name" >"$dir/$name.lf" && mv "$dir/$name.lf" "$dir/$name"; done
+    for name in $(names 0 "$LAST"); do tr -d '\r' <"$dir/$name" >"$dir/$name.lf" && mv "$dir/$name.lf" "$dir/$name"; done
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$what: files differ from the manifest"
     out=$($runner "$program" --version | tr -d '\r')
     [ "$out" = "quorvandel-testgen $version" ] || fail "$what: --version says $out"
