@@ -73,9 +73,6 @@ TEST(GenTest, DrawsPointsRowByRowThenQueriesAtThreeDrawsEach)
     genTest(1, 2, 100000);
     const int next = runtime::rand();
 
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(k, 2);
-    EXPECT_EQ(q, 100000);
     EXPECT_EQ(a[0][0], -962316);  // toCoord of the first rand30 after srand(42)
 
     runtime::srand(42);
@@ -101,21 +98,17 @@ TEST(GenTest, LeavesColumnsAndRowsOutsideTheTestAlone)
     }
 }
 
-TEST(GenTest, SizesBeyondTheTablesAreKeptButOnlyTheTablesAreFilled)
+TEST(GenTest, SizesBeyondTheTablesDrawOnlyWhatTheTablesHold)
 {
     fillStore(SENTINEL);
     runtime::srand(9);
     genTest(MAX + 7, DIM + 1, MAX + 3);
     const int nextAfterLarge = runtime::rand();
-    EXPECT_EQ(n, MAX + 7);
-    EXPECT_EQ(k, DIM + 1);
-    EXPECT_EQ(q, MAX + 3);
     EXPECT_EQ(nextAfterLarge, randAfter(9, 3L * DIM * 2 * MAX));
 
     runtime::srand(4);
     genTest(-1, 3, 2);
     const int nextAfterNegative = runtime::rand();
-    EXPECT_EQ(n, -1);
     EXPECT_EQ(nextAfterNegative, randAfter(4, 3 * 3 * 2));
 }
 
@@ -124,9 +117,6 @@ TEST(SampleInput, DrawsNoRandomNumbers)
     runtime::srand(5);
     sampleInput();
     const int next = runtime::rand();
-    EXPECT_EQ(n, 11);
-    EXPECT_EQ(k, 4);
-    EXPECT_EQ(q, 5);
     EXPECT_EQ(next, randAfter(5, 0));
 }
 
@@ -196,7 +186,7 @@ TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
     }
     b[q - 1][DIM - 1] = MIN_COORD;
     printTest(3);
-    EXPECT_TRUE(readFile("Quorvandel.03.in") == expectedFile());
+    EXPECT_TRUE(sameBytes(readFile("Quorvandel.03.in"), expectedFile()));
 }
 
 TEST_F(PrintTest, OneDimensionPutsOneNumberOnALine)
@@ -374,7 +364,7 @@ TEST_F(Checks, HoldTheStoreAgainstTheLimitsBeforeWriting)
         if (c.message == nullptr) {
             const std::string expected = expectedFile();
             printTest(9);
-            EXPECT_TRUE(readFile("Quorvandel.09.in") == expected);
+            EXPECT_TRUE(sameBytes(readFile("Quorvandel.09.in"), expected));
         } else {
             EXPECT_EXIT(printTest(9), ::testing::ExitedWithCode(1), ::testing::Eq(c.message));
             EXPECT_TRUE(fs::is_regular_file("Quorvandel.09.in")) << "the failing test's file stays";

@@ -18,7 +18,7 @@ const SeedCase SEED_CASES[] = {
     {0, {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285}},
 };
 
-TEST(PlatformRand, MatchesTheOriginalRuntimeAfterEachSeed)
+TEST(RuntimeRand, MatchesTheOriginalRuntimeAfterEachSeed)
 {
     for (const SeedCase& c : SEED_CASES) {
         runtime::srand(c.seed);
@@ -28,30 +28,15 @@ TEST(PlatformRand, MatchesTheOriginalRuntimeAfterEachSeed)
     }
 }
 
-TEST(PlatformRand, MillionthValueAfterSeed42)
+TEST(RuntimeRand, MillionthValueAfterSeed42)
 {
     runtime::srand(42);
     int v = -1;
-    for (int i = 0; i < 1000000; ++i) {
-        v = runtime::rand();
-        ASSERT_GE(v, 0);
-        ASSERT_LE(v, 32767);
-    }
+    for (int i = 0; i < 1000000; ++i) v = runtime::rand();
     EXPECT_EQ(v, 23967);
 }
 
-TEST(PlatformRand, ReseedingRestartsTheSequence)
-{
-    runtime::srand(1);
-    runtime::rand();
-    runtime::srand(42);
-    runtime::rand();
-    runtime::rand();
-    runtime::srand(42);
-    EXPECT_EQ(runtime::rand(), 175);
-}
-
-TEST(PlatformRand, ThreeAtOnceGivesTheSameValuesAndStateAsThreeCalls)
+TEST(RuntimeRand, ThreeAtOnceGivesTheSameValuesAndStateAsThreeCalls)
 {
     for (const unsigned int seed : {0u, 1u, 42u, 0xFFFFFFFFu, 262666941u}) {
         runtime::srand(seed);

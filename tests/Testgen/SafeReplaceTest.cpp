@@ -212,9 +212,7 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
 
 TEST_F(Replace, AFolderThatCannotBeListedIsSaid)
 {
-    testing::internal::CaptureStderr();
-    removeLeftovers("missing", isTestIn);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(captured(stderr, [] { removeLeftovers("missing", isTestIn); }),
               "cannot look for leftover temporary files: No such file or directory\n");
 }
 

@@ -1,9 +1,14 @@
-// Tests that write files run in an empty folder of their own.
+// Tests that write files run in an empty folder of their own; with the
+// helpers they share: reading a file, comparing bytes, capturing output.
 #ifndef QUORVANDEL_TEMP_FOLDER_H
 #define QUORVANDEL_TEMP_FOLDER_H
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,39 @@ inline std::string readFile(const std::string& name)
 {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Equal bytes, or where they first differ.
+inline ::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected) return ::testing::AssertionSuccess();
+    const std::size_t common = std::min(actual.size(), expected.size());
+    const std::size_t at = static_cast<std::size_t>(
+        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin()).first -
+        actual.begin());
+    return ::testing::AssertionFailure() << actual.size() << " bytes for " << expected.size()
+                                         << ", first different at byte " << at << ": '"
+                                         << actual.substr(at, 20) << "' for '" << expected.substr(at, 20) << "'";
+}
+
+// What run writes to the stream out (stdout or stderr) while it runs.
+template <typename Run>
+std::string captured(std::FILE* out, Run run)
+{
+    std::fflush(out);
+    std::FILE* sink = std::tmpfile();
+    const int fd = fileno(out);
+    const int saved = dup(fd);
+    dup2(fileno(sink), fd);
+    run();
+    std::fflush(out);
+    dup2(saved, fd);
+    close(saved);
+    std::string text;
+    std::rewind(sink);
+    for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+    std::fclose(sink);
+    return text;
 }
 
 class InTempFolder : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestFormat.h"
 
 namespace {

@@ -179,11 +179,11 @@ TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
     for (const auto& c : cases) {
         std::vector<char*> argv;
         for (const std::string& f : c.files) argv.push_back(const_cast<char*>(f.c_str()));
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int status = validateFiles(static_cast<int>(argv.size()), argv.data());
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        int status = -1;
+        std::string out;
+        const std::string err = captured(stderr, [&] {
+            out = captured(stdout, [&] { status = validateFiles(static_cast<int>(argv.size()), argv.data()); });
+        });
         EXPECT_EQ(status, c.status) << c.files[0];
         EXPECT_EQ(out, c.out) << c.files[0];
         if (c.status == 2) {

@@ -33,7 +33,7 @@ for i in $(seq 1 "$RUNS"); do
     # Background jobs of a shell without job control start with SIGINT ignored.
     (cd "$dir" && exec env --default-signal=INT "$gen" 2>/dev/null) &
     pid=$!
-    sleep "$(printf '0.%06d' "$delay")"
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
     kill -s "$sig" "$pid" 2>/dev/null || true
     status=0
     { wait "$pid"; } 2>/dev/null || status=$?

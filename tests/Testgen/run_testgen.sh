@@ -13,10 +13,6 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/full"
 run_in "$work/full"
 check_complete_run "$work/full"
-printf '%s\n' "11 4" "-3 -9 9 -5" "8 -4 5 -10" "7 -5 -4 -6" "0 -9 -5 10" "10 10 -2 10" \
-    "-7 8 3 -2" "3 -5 5 -9" "-9 9 -5 -4" "3 5 0 -6" "5 6 9 -6" "3 -5 5 -9" "5" \
-    "-9 9 -9 -1" "7 2 -8 7" "6 5 -9 -8" "7 2 -8 7" "0 -9 -5 10" | cmp -s - "$work/full/Quorvandel.00.in" ||
-    fail "test 0 is not the sample"
 (cd "$work/full" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
 
 # --- a folder where test 3 goes ----------------------------------------------

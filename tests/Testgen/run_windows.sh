@@ -33,39 +33,18 @@ trap cleanup EXIT
 # Makes the prefix up front, so that its messages stay out of the runs' output.
 "$wine" wineboot --init >/dev/null 2>&1
 
-# Runs the generator in folder $1; leaves its status in $status and its
-# standard error, CRs removed, in stderr.txt.
-run_in() {
-    status=0
-    (cd "$1" && "$wine" "$exe" >"$work/stdout.txt" 2>"$work/stderr.raw") || status=$?
-    tr -d '\r' <"$work/stderr.raw" >"$work/stderr.txt"
-}
-
-# Checks that every line of file $1 ends with CR LF and no CR stands elsewhere.
-check_crlf() {
-    local lf cr crlf
-    lf=$(tr -cd '\n' <"$1" | wc -c)
-    cr=$(tr -cd '\r' <"$1" | wc -c)
-    crlf=$(grep -c $'\r$' "$1" || true)
-    [ "$lf" -gt 0 ] && [ "$cr" -eq "$lf" ] && [ "$crlf" -eq "$lf" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]
-}
-
-# Checks files $2 to $3 in folder $1: CR LF line ends, and the manifest's bytes once the CRs are gone.
-check_files() {
-    local name expected actual
-    for name in $(names "$2" "$3"); do
-        check_crlf "$1/$name" || fail "$name: not every line ends with CR LF"
-        expected=$(grep -F "  $name" "$manifest" | cut -d ' ' -f 1)
-        actual=$(tr -d '\r' <"$1/$name" | sha256sum | cut -d ' ' -f 1)
-        [ "$expected" = "$actual" ] || fail "$name: other numbers than on Linux"
-    done
+# Runs the generator under wine in folder $1, as run_in does; standard
+# error with its CRs removed.
+run_wine_in() {
+    run_in "$1" "$wine" "$exe"
+    tr -d '\r' <"$work/stderr.txt" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr.txt"
 }
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
-run_in "$work/full"
+run_wine_in "$work/full"
 check_complete_run "$work/full"
-check_files "$work/full" 0 "$LAST"
+check_crlf_set "$work/full" 0 "$LAST"
 
 # --- the options: help, and the set it just wrote (CR LF) verified and validated ---
 (cd "$work/full" && "$wine" "$exe" --help) >"$work/help.txt" 2>&1 || fail "--help: exit $?"
@@ -83,9 +62,9 @@ out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || statu
 # --- again, over the complete set it left ------------------------------------
 # Each older file is replaced, and a leftover of an ended run removed.
 echo "1 1" >"$work/full/Quorvandel.07.in.0123456789abcdef.tmp"
-run_in "$work/full"
+run_wine_in "$work/full"
 check_complete_run "$work/full"
-check_files "$work/full" 0 "$LAST"
+check_crlf_set "$work/full" 0 "$LAST"
 
 # --- shared with other programs: runs at once, and files that others hold open ---
 # Four runs at once in one folder all succeed: each replaces atomically.
@@ -101,7 +80,7 @@ for trial in 1 2 3; do
     for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
     [ "$failed" -eq 0 ] || fail "four runs at once, trial $trial: $failed failed"
     diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "four runs at once, trial $trial: not exactly the $COUNT files"
-    check_files "$dir" 0 "$LAST"
+    check_crlf_set "$dir" 0 "$LAST"
     rm -rf "$dir"
 done
 
@@ -121,7 +100,7 @@ held_run() {
     case $1 in *'*'*) ;; *)
         for _ in $(seq 1 500); do grep -q '^held' "$work/held.txt" 2>/dev/null && break; sleep 0.01; done ;;
     esac
-    run_in "$dir"
+    run_wine_in "$dir"
     wait "$holder" || fail "holding $1: the helper found nothing to hold"
 }
 older20=$(sha256sum <"$work/full/Quorvandel.20.in")
@@ -129,7 +108,7 @@ for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
     # Briefly: the run waits for it.
     held_run "$pattern" 500
     check_complete_run "$dir"
-    check_files "$dir" 0 "$LAST"
+    check_crlf_set "$dir" 0 "$LAST"
     # Longer than the run waits: test 20 fails, and its older file stays.
     held_run "$pattern" 6000
     [ "$status" -eq 1 ] || fail "holding $pattern: exit $status, not 1"
@@ -142,7 +121,7 @@ for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
         # The held temporary file cannot be removed either; the next run does it.
         tail -n 1 "$work/stderr.txt" | grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" ||
             fail "holding $pattern: the leftover is not named: $(tail -n 1 "$work/stderr.txt"), $(leftovers "$dir")"
-        run_in "$dir"
+        run_wine_in "$dir"
         check_complete_run "$dir"
     fi
 done
@@ -169,7 +148,7 @@ for i in 1 2 3 4; do
     [ "$status" -eq 3 ] && stopped=$((stopped + 1))
     case $status in 0 | 3 | 130) ;; *) fail "Ctrl-C $i: exit $status, not 3" ;; esac
     for name in $(cd "$dir" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
-        check_files "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
+        check_crlf_set "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
     done
     [ -z "$(leftovers "$dir")" ] || fail "Ctrl-C $i: left $(leftovers "$dir")"
 done
@@ -177,7 +156,7 @@ done
 
 # --- a folder where test 3 goes ----------------------------------------------
 mkdir -p "$work/folder/Quorvandel.03.in"
-run_in "$work/folder"
+run_wine_in "$work/folder"
 [ "$status" -eq 1 ] || fail "folder: exit $status, not 1"
 diff <(progress 3) <(head -n 4 "$work/stderr.txt") >/dev/null || fail "folder: progress lines missing"
 tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' ||
@@ -185,6 +164,6 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' 
 [ "$(wc -l <"$work/stderr.txt")" -eq 5 ] || fail "folder: more on standard error than the message"
 [ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
-check_files "$work/folder" 0 2
+check_crlf_set "$work/folder" 0 2
 
 finish "$preset build under wine: complete runs, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"

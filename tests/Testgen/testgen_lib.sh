@@ -77,6 +77,27 @@ check_no_partial() {
     done
 }
 
+# Checks that every line of file $1 ends with CR LF and no CR stands elsewhere.
+check_crlf() {
+    local lf cr crlf
+    lf=$(tr -cd '\n' <"$1" | wc -c)
+    cr=$(tr -cd '\r' <"$1" | wc -c)
+    crlf=$(grep -c $'\r$' "$1" || true)
+    [ "$lf" -gt 0 ] && [ "$cr" -eq "$lf" ] && [ "$crlf" -eq "$lf" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]
+}
+
+# Checks tests $2 to $3 in folder $1 as Windows writes them: CR LF line
+# ends, and the manifest's bytes once the CRs are gone.
+check_crlf_set() {
+    local name expected actual
+    for name in $(names "$2" "$3"); do
+        check_crlf "$1/$name" || fail "$name: not every line ends with CR LF"
+        expected=$(grep -F "  $name" "$manifest" | cut -d ' ' -f 1)
+        actual=$(tr -d '\r' <"$1/$name" | sha256sum | cut -d ' ' -f 1)
+        [ "$expected" = "$actual" ] || fail "$name: other numbers than on Linux"
+    done
+}
+
 # The temporary files left in folder $1, space-separated.
 leftovers() {
     (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)

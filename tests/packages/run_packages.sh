@@ -26,16 +26,19 @@ package() {
     (cd "$dir" && "$cpack" >/dev/null)
 }
 
-# Runs program $1 (with wine if $2 is "wine") in an empty folder; checks the set.
+# Runs program $3 (with runner $2, e.g. wine) in an empty folder and checks
+# the set: the manifest's bytes, with CR LF line ends under wine; $1 names it.
 check_program() {
     local what=$1 runner=$2 program=$3 dir
     dir=$(mktemp -d "$work/run-XXXX")
-    status=0
-    (cd "$dir" && $runner "$program" >"$work/stdout.txt" 2>"$work/stderr.raw") || status=$?
-    tr -d '\r' <"$work/stderr.raw" >"$work/stderr.txt"
+    run_in "$dir" $runner "$program"
+    tr -d '\r' <"$work/stderr.txt" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr.txt"
     check_complete_run "$dir"
-    for name in $(names 0 "$LAST"); do tr -d '\r' <"$dir/$name" >"$dir/$name.lf" && mv "$dir/$name.lf" "$dir/$name"; done
-    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$what: files differ from the manifest"
+    if [ -n "$runner" ]; then
+        check_crlf_set "$dir" 0 "$LAST"
+    else
+        (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$what: files differ from the manifest"
+    fi
     out=$($runner "$program" --version | tr -d '\r')
     [ "$out" = "quorvandel-testgen $version" ] || fail "$what: --version says $out"
 }
