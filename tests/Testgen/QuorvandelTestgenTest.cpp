@@ -9,6 +9,7 @@
 
 #include "DrawCoords.h"
 #include "QuorvandelTestgen.h"
+#include "ReferenceFormat.h"
 #include "RuntimeRand.h"
 #include "TempFolder.h"
 
@@ -122,26 +123,8 @@ TEST(SampleInput, DrawsNoRandomNumbers)
 
 // --- the writer and its checks, in a folder of their own --------------------
 
-// The file as "%d" formatting gives it, built independently of the writer.
-std::string expectedFile()
-{
-    std::string s;
-    char num[16];
-    const auto put = [&](int v, char sep) {
-        std::snprintf(num, sizeof num, "%d%c", v, sep);
-        s += num;
-    };
-    put(n, ' ');
-    put(k, '\n');
-    for (int i = 0; i < n; ++i) {
-        for (int d = 0; d < k; ++d) put(a[i][d], d + 1 == k ? '\n' : ' ');
-    }
-    put(q, '\n');
-    for (int i = 0; i < q; ++i) {
-        for (int d = 0; d < k; ++d) put(b[i][d], d + 1 == k ? '\n' : ' ');
-    }
-    return s;
-}
+// The store's test as "%d" formatting gives it.
+std::string expectedFile() { return referenceTest(n, k, q, a, b); }
 
 using PrintTest = InTempFolder;
 

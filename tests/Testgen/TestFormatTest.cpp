@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceFormat.h"
 #include "TempFolder.h"
 #include "TestFormat.h"
 
@@ -48,26 +49,6 @@ bool collect(void* context, const char* data, std::size_t len)
     return true;
 }
 
-std::string withSnprintf(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM])
-{
-    std::string s;
-    char buf[32];
-    auto put = [&](int v, char after) {
-        std::snprintf(buf, sizeof buf, "%d%c", v, after);
-        s += buf;
-    };
-    put(n, ' ');
-    put(k, '\n');
-    for (int i = 0; i < n; ++i) {
-        for (int d = 0; d < k; ++d) put(a[i][d], d + 1 == k ? '\n' : ' ');
-    }
-    put(q, '\n');
-    for (int i = 0; i < q; ++i) {
-        for (int d = 0; d < k; ++d) put(b[i][d], d + 1 == k ? '\n' : ' ');
-    }
-    return s;
-}
-
 // Tests of every dimension, large enough to cross many blocks, with the
 // longest numbers and the edges of each length.
 TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
@@ -85,7 +66,7 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
         Collected c;
         ASSERT_TRUE(formatTest(n, k, q, a, b, collect, &c)) << "k = " << k;
         EXPECT_GT(c.blocks, 2) << "k = " << k << ": crosses no block boundary";
-        const std::string expected = withSnprintf(n, k, q, a, b);
+        const std::string expected = referenceTest(n, k, q, a, b);
         ASSERT_EQ(c.bytes.size(), expected.size()) << "k = " << k;
         const std::size_t at =
             std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
