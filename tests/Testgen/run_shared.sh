@@ -107,8 +107,10 @@ for i in $(seq 1 "$PAIRS"); do
 done
 
 # --- a run slowed down in its last rename while another, in another namespace, completes ---
-# Its temporary file of test 20 is complete and closed but not yet renamed:
+# Its temporary file of the last test is complete and closed but not yet renamed:
 # the other run's look for leftovers must keep it, in either direction.
+last=$(names "$LAST" "$LAST")
+last_re=${last//./\\.}
 for slow_side in namespace host; do
     dir=$work/slow-$slow_side
     mkdir "$dir"
@@ -118,18 +120,18 @@ for slow_side in namespace host; do
     (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &
     slow_pid=$!
     for _ in $(seq 1 1000); do
-        [ -n "$(cd "$dir" && ls -A | grep -E '^Quorvandel\.20\.in\..+\.tmp$')" ] || ! kill -0 "$slow_pid" 2>/dev/null && break
+        [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] || ! kill -0 "$slow_pid" 2>/dev/null && break
         sleep 0.01
     done
     # Complete: its size is the final one once the writes are done.
     for _ in $(seq 1 300); do
-        [ "$(cat "$dir"/Quorvandel.20.in.*.tmp 2>/dev/null | sha256sum | cut -d ' ' -f 1)" = \
-          "$(grep -F '  Quorvandel.20.in' "$manifest" | cut -d ' ' -f 1)" ] && break
+        [ "$(cat "$dir/$last".*.tmp 2>/dev/null | sha256sum | cut -d ' ' -f 1)" = \
+          "$(grep -F "  $last" "$manifest" | cut -d ' ' -f 1)" ] && break
         sleep 0.01
     done
     run_in "$dir" "${fast[@]}"
     check_complete_run_status "slow run in the $slow_side, other run"
-    [ -n "$(cd "$dir" && ls -A | grep -E '^Quorvandel\.20\.in\..+\.tmp$')" ] ||
+    [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] ||
         fail "slow run in the $slow_side: its temporary file was gone before its rename"
     status=0
     wait "$slow_pid" || status=$?
