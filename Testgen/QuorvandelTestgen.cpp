@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "DrawCoords.h"
-#include "Platform.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
 #include "TestFormat.h"
