@@ -23,7 +23,7 @@ int main()
         std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
         char fileName[32];
-        std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", test);
+        testFileName(test, fileName);
         std::FILE* f = std::fopen(fileName, "w");
         if (f == nullptr) return 1;
         std::fprintf(f, "%d %d\n", n, k);
