@@ -2,9 +2,10 @@
 
 failures=0
 
-# The size of the set, from the manifest beside these helpers (a line a
-# file): COUNT files, tests 0 to LAST.
-COUNT=$(wc -l <"$(dirname "${BASH_SOURCE[0]}")/testset.sha256")
+# The set as the manifest beside these helpers has it, a line a file in the
+# order of the tests: COUNT files, tests 0 to LAST.
+SET_MANIFEST=$(dirname "${BASH_SOURCE[0]}")/testset.sha256
+COUNT=$(wc -l <"$SET_MANIFEST")
 LAST=$((COUNT - 1))
 
 fail() {
@@ -33,7 +34,7 @@ run_in() {
 
 # The file names of tests $1 to $2, one a line.
 names() {
-    for i in $(seq "$1" "$2"); do printf 'Quorvandel.%02d.in\n' "$i"; done
+    sed -n "$(($1 + 1)),$(($2 + 1))p" "$SET_MANIFEST" | cut -d ' ' -f 3
 }
 
 # The progress lines of tests 0 to $1.
