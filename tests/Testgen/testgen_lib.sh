@@ -32,9 +32,21 @@ run_in() {
     (cd "$dir" && "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
 }
 
-# The file names of tests $1 to $2, one a line.
+# The file names of tests $1 to $2, one a line, none if $2 is below $1. A
+# number may have leading zeros ("08"), as in a file's name.
 names() {
-    sed -n "$(($1 + 1)),$(($2 + 1))p" "$SET_MANIFEST" | cut -d ' ' -f 3
+    local first last
+    first=$(decimal "$1")
+    last=$(decimal "$2")
+    [ "$last" -lt "$first" ] || sed -n "$((first + 1)),$((last + 1))p" "$SET_MANIFEST" | cut -d ' ' -f 3
+}
+
+# $1 read as a decimal number, leading zeros and all.
+decimal() {
+    case $1 in
+        -*) echo "$1" ;;
+        *) echo $((10#$1)) ;;
+    esac
 }
 
 # The progress lines of tests 0 to $1.
