@@ -9,9 +9,10 @@
 
 namespace runtime {
 
-// Inline because it sits in the innermost loop of every test. The 32-bit state is held in a 64-bit
-// variable only so that it cannot alias the int tables being filled, which
-// lets the compiler keep it in a register through a whole fill.
+// Inline because it sits in the innermost loop of every test. The 32-bit
+// state is held in a 64-bit variable only so that it cannot alias the int
+// tables being filled, which lets the compiler keep it in a register
+// through a whole fill.
 inline std::uint64_t randState = 0;
 
 constexpr std::uint64_t RAND_MUL = 214013u;
