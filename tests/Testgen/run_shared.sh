@@ -17,8 +17,11 @@ perl=$4
 gen=$(realpath "$5")
 manifest=$(realpath "$6")
 
+# The command prefix that runs what follows in a new PID namespace, as its first process.
+in_namespace=("$unshare" -p -f --mount-proc)
+
 [ "$(id -u)" -eq 0 ] || cannot_run "it needs root"
-"$unshare" -p -f --mount-proc true 2>/dev/null || cannot_run "no PID namespace can be made here"
+"${in_namespace[@]}" true 2>/dev/null || cannot_run "no PID namespace can be made here"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -26,16 +29,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
-
-# In a new PID namespace, as its first process.
-in_namespace() { "$unshare" -p -f --mount-proc "$@"; }
-
-# Checks the status and standard error of a complete run; $1 names the case.
-check_complete_run_status() {
-    [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
-    diff <(progress "$LAST"; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-        fail "$1: standard error is not the $((COUNT + 1)) expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
-}
 
 # Checks that folder $1 holds the complete set as regular files of
 # root's, each its only link, and nothing else named like a test; $2 names the case.
@@ -84,7 +77,7 @@ plant($tests[$_], $_) for 0 .. 3;
 planted() { (cd "$shared" && find . -mindepth 1 ! -name 'Quorvandel.[0-9][0-9].in' -printf '%p %y %u\n' | sort); }
 before=$(planted)
 run_in "$shared" timeout 60 "$gen"
-check_complete_run_status "planted names"
+check_complete_status "planted names"
 check_set_of_root "$shared" "planted names"
 [ "$(cat "$work/victim")" = secret ] || fail "planted names: the runner's file was written through a link"
 [ "$(cat "$shared/theirs")" = theirs ] || fail "planted names: the other user's file was written through a link"
@@ -95,10 +88,10 @@ PAIRS=10
 for i in $(seq 1 "$PAIRS"); do
     dir=$work/pair-$i
     mkdir "$dir"
-    (cd "$dir" && in_namespace "$gen" 2>/dev/null) &
+    (cd "$dir" && "${in_namespace[@]}" "$gen" 2>/dev/null) &
     first=$!
     status=0
-    (cd "$dir" && in_namespace "$gen" 2>/dev/null) || status=$?
+    (cd "$dir" && "${in_namespace[@]}" "$gen" 2>/dev/null) || status=$?
     first_status=0
     wait "$first" || first_status=$?
     [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "pair $i in two PID namespaces: exits $first_status and $status"
@@ -116,7 +109,7 @@ for slow_side in namespace host; do
     mkdir "$dir"
     slow=("$strace" -f -qq -o /dev/null -e inject=rename:delay_enter=3000000:when=$COUNT "$gen")
     fast=("$gen")
-    if [ "$slow_side" = namespace ]; then slow=("$unshare" -p -f --mount-proc "${slow[@]}"); else fast=("$unshare" -p -f --mount-proc "$gen"); fi
+    if [ "$slow_side" = namespace ]; then slow=("${in_namespace[@]}" "${slow[@]}"); else fast=("${in_namespace[@]}" "$gen"); fi
     (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &
     slow_pid=$!
     for _ in $(seq 1 1000); do
@@ -130,7 +123,7 @@ for slow_side in namespace host; do
         sleep 0.01
     done
     run_in "$dir" "${fast[@]}"
-    check_complete_run_status "slow run in the $slow_side, other run"
+    check_complete_status "slow run in the $slow_side, other run"
     [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] ||
         fail "slow run in the $slow_side: its temporary file was gone before its rename"
     status=0
@@ -148,7 +141,7 @@ for sig in TERM HUP INT; do
         dir=$work/pid1-$sig-$wait_ms
         mkdir "$dir"
         case="PID 1 stopped by SIG$sig ${wait_ms} ms after its first file"
-        (cd "$dir" && exec env --default-signal=INT "$unshare" -p -f --mount-proc "$gen" 2>/dev/null) &
+        (cd "$dir" && exec env --default-signal=INT "${in_namespace[@]}" "$gen" 2>/dev/null) &
         outer=$!
         inner=""
         for _ in $(seq 1 500); do

@@ -33,12 +33,8 @@ trap cleanup EXIT
 # Makes the prefix up front, so that its messages stay out of the runs' output.
 "$wine" wineboot --init >/dev/null 2>&1
 
-# Runs the generator under wine in folder $1, as run_in does; standard
-# error with its CRs removed.
-run_wine_in() {
-    run_in "$1" "$wine" "$exe"
-    tr -d '\r' <"$work/stderr.txt" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr.txt"
-}
+# Runs the generator under wine in folder $1, as run_in_crlf does.
+run_wine_in() { run_in_crlf "$1" "$wine" "$exe"; }
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"

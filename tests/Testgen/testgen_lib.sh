@@ -13,6 +13,13 @@ fail() {
     failures=$((failures + 1))
 }
 
+# run_in, and then the CRs taken out of standard error, for a program that
+# writes Windows line ends.
+run_in_crlf() {
+    run_in "$@"
+    tr -d '\r' <"$work/stderr.txt" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr.txt"
+}
+
 # Ends a test that cannot work here (a sandbox without ptrace, say), with
 # the reason $1: skipped (77), or failed where QUORVANDEL_REQUIRE_TOOLS=1.
 cannot_run() {
@@ -59,13 +66,18 @@ manifest_of() {
     grep -E "$(names "$2" "$3" | sed 's/\./\\./g' | paste -sd '|')" "$1"
 }
 
-# Checks what a complete run in folder $1 left, given its status in $status
-# and its output in $work/stdout.txt and $work/stderr.txt.
-check_complete_run() {
-    [ "$status" -eq 0 ] || fail "complete run exited $status"
-    [ ! -s "$work/stdout.txt" ] || fail "complete run wrote to standard output"
+# Checks what a complete run said, given its status in $status and its
+# output in $work/stdout.txt and $work/stderr.txt; $1 names the case.
+check_complete_status() {
+    [ "$status" -eq 0 ] || fail "$1: exit $status, not 0"
+    [ ! -s "$work/stdout.txt" ] || fail "$1: wrote to standard output"
     diff <(progress "$LAST"; echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
-        fail "complete run: standard error is not the $((COUNT + 1)) expected lines"
+        fail "$1: standard error is not the $((COUNT + 1)) expected lines: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+}
+
+# Checks what a complete run in folder $1 said and left, as check_complete_status.
+check_complete_run() {
+    check_complete_status "complete run"
     diff <(names 0 "$LAST") <(ls -A "$1") >/dev/null || fail "complete run: not exactly the $COUNT files"
 }
 

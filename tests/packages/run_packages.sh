@@ -31,8 +31,7 @@ package() {
 check_program() {
     local what=$1 runner=$2 program=$3 dir
     dir=$(mktemp -d "$work/run-XXXX")
-    run_in "$dir" $runner "$program"
-    tr -d '\r' <"$work/stderr.txt" >"$work/stderr.lf" && mv "$work/stderr.lf" "$work/stderr.txt"
+    run_in_crlf "$dir" $runner "$program"
     check_complete_run "$dir"
     if [ -n "$runner" ]; then
         check_crlf_set "$dir" 0 "$LAST"
