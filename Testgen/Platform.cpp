@@ -201,7 +201,7 @@ int pendingStopSignal() { return pendingSignal; }
 #endif
 }
 
-std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
+std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& err)
 {
     hold = NO_HOLD;
 #ifdef _WIN32
@@ -222,8 +222,8 @@ std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const int fd = marker == INVALID_HANDLE_VALUE
                        ? -1
-                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
-    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "wt");
+                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | (binary ? _O_BINARY : _O_TEXT));
+    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, binary ? "wb" : "wt");
     if (f == nullptr) {
         err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
         if (fd != -1) {
@@ -238,6 +238,7 @@ std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
     hold.h = static_cast<long long>(reinterpret_cast<intptr_t>(marker));
     return f;
 #else
+    (void)binary;
     const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         err = errno;
@@ -423,6 +424,54 @@ std::FILE* openRegularFile(const char* name, bool& notRegular, int& err)
         close(fd);
     }
     return f;
+#endif
+}
+
+bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
+{
+    const std::size_t dirLen = std::strlen(dir);
+    const bool here = std::strcmp(dir, ".") == 0;
+    const bool hasSeparator = dirLen > 0 && (dir[dirLen - 1] == '/'
+#ifdef _WIN32
+                                             || dir[dirLen - 1] == '\\'
+#endif
+                                             );
+    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
+                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
+    return len >= 0 && len < static_cast<int>(sizeof path);
+}
+
+int makeFolder(const char* dir)
+{
+#ifdef _WIN32
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!widen(dir, wide, err)) return err;
+    if (CreateDirectoryW(wide, nullptr)) return 0;
+    const DWORD e = GetLastError();
+    return e == ERROR_ALREADY_EXISTS && isFolder(wide) ? 0 : errnoOf(e);
+#else
+    if (mkdir(dir, 0777) == 0) return 0;
+    const int err = errno;
+    struct stat info = {};
+    return err == EEXIST && stat(dir, &info) == 0 && S_ISDIR(info.st_mode) ? 0 : err;
+#endif
+}
+
+void setBinaryMode(std::FILE* stream)
+{
+#ifdef _WIN32
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
+
+void reportBrokenPipes()
+{
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -62,11 +62,11 @@ constexpr FileHold NO_HOLD = {-1};
 
 // Creates the file name, which must not exist (a symbolic link or anything
 // else there fails with EEXIST), with the permissions fopen would give, and
-// opens it for writing as a text-mode stream (so that a newline becomes the
-// platform's line ending); holds it as in-use. nullptr with err set on
-// failure. EAGAIN means that another process looked at the file in the very
-// moment it was made: try another name.
-std::FILE* createExclusive(const char* name, FileHold& hold, int& err);
+// opens it for writing as a binary stream or a text-mode one (where a
+// newline becomes the platform's line ending); holds it as in-use. nullptr
+// with err set on failure. EAGAIN means that another process looked at the
+// file in the very moment it was made: try another name.
+std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& err);
 void releaseHold(FileHold& hold);
 
 // File calls returning 0 or the errno of the failure. removeFile never
@@ -86,6 +86,19 @@ int forEachFile(const char* dir, void (*visit)(const char* name, void* context),
 // without blocking on anything else (a FIFO, a device): nullptr with err set
 // on failure, or err 0 and notRegular set.
 std::FILE* openRegularFile(const char* name, bool& notRegular, int& err);
+
+// dir/name into path, name alone for the current folder "."; no second
+// separator after one that dir ends with. False if it does not fit.
+bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name);
+// Makes folder dir, whose parent must exist: 0 if made or already a folder,
+// or the errno of the failure.
+int makeFolder(const char* dir);
+// Makes a stream that nothing was written to yet binary (Windows; elsewhere
+// every stream is).
+void setBinaryMode(std::FILE* stream);
+// Makes a write to a pipe that nobody reads fail with EPIPE, to be reported,
+// instead of ending the process silently by SIGPIPE.
+void reportBrokenPipes();
 
 // 64 bits from the system's random source, mixed with the time, the process
 // and a counter, so that each call differs even where that source fails.

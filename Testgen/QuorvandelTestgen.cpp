@@ -1,11 +1,13 @@
 #include "QuorvandelTestgen.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "DrawCoords.h"
+#include "Platform.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
 #include "TestFormat.h"
@@ -26,8 +28,10 @@ const int queries[5][4] = {
 };
 const int SAMPLE_SHIFT = 10;
 
-// The run writes into the current folder.
-const char TEST_FOLDER[] = ".";
+// Where the run writes and how, as runPlan was asked; the current folder
+// and the text mode's line ends unless told otherwise.
+const char* runFolder = ".";
+FileEnds runEnds = FileEnds::TEXT_MODE;
 
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
 const int PLAN[numTests + 1][3] = {
@@ -114,13 +118,6 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
-// Reports the first broken limit.
-bool checkTest()
-{
-    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q) &&
-           checkRows(a, n) && checkRows(b, q);
-}
-
 // Returns false, with errno set by the stream, when the block cannot be written.
 bool writeBlock(void* file, const char* data, std::size_t len)
 {
@@ -132,9 +129,9 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 // A test file that did not get written whole must not be left looking
 // valid, nor the run reported as a success. removeErr tells why its
 // temporary file could not be removed, if so.
-[[noreturn]] void failWrite(const char* fileName, int err, int removeErr = 0)
+[[noreturn]] void failWrite(const char* path, int err, int removeErr = 0)
 {
-    std::fprintf(stderr, "cannot write %s: %s\n", fileName, std::strerror(err != 0 ? err : EIO));
+    std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(err != 0 ? err : EIO));
     if (removeErr != 0)
         std::fprintf(stderr, "cannot remove %s: %s\n", replaceTempName(), std::strerror(removeErr));
     std::exit(1);
@@ -143,13 +140,13 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 // A test that broke a limit leaves its file empty, as it always has; made
 // like a complete one, so that what stood under the name is replaced, never
 // written through.
-[[noreturn]] void failCheck(const char* fileName)
+[[noreturn]] void failCheck(const char* fileName, const char* path)
 {
-    std::FILE* f = beginReplace(TEST_FOLDER, fileName);
-    if (f == nullptr) failWrite(fileName, errno);
+    std::FILE* f = beginReplace(runFolder, fileName, runEnds != FileEnds::TEXT_MODE);
+    if (f == nullptr) failWrite(path, errno);
     int removeErr = 0;
     const int err = endReplace(true, removeErr);
-    if (err != 0) failWrite(fileName, err, removeErr);
+    if (err != 0) failWrite(path, err, removeErr);
     std::exit(1);
 }
 
@@ -208,35 +205,65 @@ void testFileName(int testNum, char (&fileName)[32])
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
 }
 
-bool putTest(BlockSink sink, void* context) { return formatTest(n, k, q, a, b, sink, context); }
+void seekTest(int test)
+{
+    runtime::srand(SEED);
+    // Three draws a coordinate; the sample draws none.
+    std::uint64_t draws = 0;
+    for (int t = 1; t < test; ++t) {
+        draws += 3ull * static_cast<std::uint64_t>(PLAN[t][1]) * static_cast<std::uint64_t>(PLAN[t][0] + PLAN[t][2]);
+    }
+    runtime::randSkip(draws);
+}
+
+bool checkTest()
+{
+    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q) &&
+           checkRows(a, n) && checkRows(b, q);
+}
+
+bool putTest(BlockSink sink, void* context, LineEnd ends)
+{
+    return formatTest(n, k, q, a, b, ends, sink, context);
+}
 
 void printTest(int testNum)
 {
     char fileName[32];
     testFileName(testNum, fileName);
-    if (!checkTest()) failCheck(fileName);
+    // Messages name the file as the folder was given.
+    char path[platform::PATH_ROOM];
+    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
+    if (!checkTest()) failCheck(fileName, path);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    std::FILE* f = beginReplace(TEST_FOLDER, fileName);
-    if (f == nullptr) failWrite(fileName, errno);
+    std::FILE* f = beginReplace(runFolder, fileName, runEnds != FileEnds::TEXT_MODE);
+    if (f == nullptr) failWrite(path, errno);
     errno = 0;
-    const bool written = putTest(writeBlock, f);
+    const bool written = putTest(writeBlock, f, lineEndOf(runEnds));
     const int writeErr = errno;
     int removeErr = 0;
     const int endErr = endReplace(written, removeErr);
-    if (!written || endErr != 0) failWrite(fileName, written ? endErr : writeErr, removeErr);
+    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
 }
 
-int runPlan()
+int runPlan(const char* folder, FileEnds ends, bool quiet)
 {
+    runFolder = folder;
+    runEnds = ends;
+    const int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
+    if (err != 0) {
+        std::fprintf(stderr, "cannot create %s: %s\n", folder, std::strerror(err));
+        return 1;
+    }
     guardReplacements();
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
-        std::fprintf(stderr, "Generating test %d...\n", test);
+        if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
         printTest(test);
     }
-    removeLeftovers(TEST_FOLDER, isTestName);
-    std::fprintf(stderr, "Generated all tests successfully.\n");
+    removeLeftovers(runFolder, isTestName);
+    if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

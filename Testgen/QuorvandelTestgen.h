@@ -17,20 +17,36 @@ extern int n, k, q;
 extern int a[MAX][DIM];
 extern int b[MAX][DIM];
 
+// How the run writes the files' line ends: LF through a text-mode stream,
+// which makes it the platform's line end (CR LF on Windows), or the one
+// asked for through a binary stream.
+enum class FileEnds { TEXT_MODE, LF, CRLF };
+// The line end the formatter writes for ends.
+inline LineEnd lineEndOf(FileEnds ends) { return ends == FileEnds::CRLF ? LineEnd::CRLF : LineEnd::LF; }
+
 int rand30();
 void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
+// Seeds the generator and moves it on to where test `test`'s draws begin,
+// as making tests 0 to test - 1 leaves it, without making them.
+void seekTest(int test);
 // The name of test testNum's file, "Quorvandel.NN.in".
 void testFileName(int testNum, char (&fileName)[32]);
+// Holds the store against the limits; reports the first broken one on
+// standard error.
+bool checkTest();
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
-bool putTest(BlockSink sink, void* context);
-// Creates the file of test testNum, checks the store against the limits and
-// writes it; ends the process with status 1 on a broken limit or a failed write.
+bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
+// Creates the file of test testNum in the run's folder, checks the store
+// against the limits and writes it; ends the process with status 1 on a
+// broken limit or a failed write.
 void printTest(int testNum);
-// The whole run, seeding once and making tests 0 to numTests; returns main's status.
-int runPlan();
+// The whole run into folder (made if missing), seeding once and making tests
+// 0 to numTests; quiet leaves out the progress and success lines. Returns
+// main's status.
+int runPlan(const char* folder = ".", FileEnds ends = FileEnds::TEXT_MODE, bool quiet = false);
 
 #endif

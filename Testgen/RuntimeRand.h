@@ -30,19 +30,34 @@ inline int rand()
 }
 
 // The step taken j times is again a step of the same kind:
-// s -> s * randJumpMul(j) + randJumpAdd(j), mod 2^32. So the states j steps
-// ahead, for several j, can be computed from the current one side by side.
-constexpr std::uint32_t randJumpMul(int j)
+// s -> s * mul + add, mod 2^32. So the states j steps ahead, for several j,
+// can be computed from the current one side by side, and a far state in
+// O(log j): the step's powers of two, composed for j's set bits.
+struct RandJump {
+    std::uint32_t mul, add;
+};
+constexpr RandJump randJump(std::uint64_t j)
 {
-    std::uint64_t m = 1;
-    for (int i = 0; i < j; ++i) m = (m * RAND_MUL) & RAND_MASK;
-    return static_cast<std::uint32_t>(m);
+    std::uint64_t mul = 1, add = 0;         // the steps composed so far
+    std::uint64_t pMul = RAND_MUL, pAdd = RAND_ADD;  // the step taken 2^bit times
+    for (; j != 0; j >>= 1) {
+        if ((j & 1) != 0) {
+            mul = (mul * pMul) & RAND_MASK;
+            add = (add * pMul + pAdd) & RAND_MASK;
+        }
+        pAdd = (pAdd * pMul + pAdd) & RAND_MASK;
+        pMul = (pMul * pMul) & RAND_MASK;
+    }
+    return {static_cast<std::uint32_t>(mul), static_cast<std::uint32_t>(add)};
 }
-constexpr std::uint32_t randJumpAdd(int j)
+constexpr std::uint32_t randJumpMul(std::uint64_t j) { return randJump(j).mul; }
+constexpr std::uint32_t randJumpAdd(std::uint64_t j) { return randJump(j).add; }
+
+// Moves the generator on by j steps, as j calls of rand would.
+inline void randSkip(std::uint64_t j)
 {
-    std::uint64_t c = 0;
-    for (int i = 0; i < j; ++i) c = (c * RAND_MUL + RAND_ADD) & RAND_MASK;
-    return static_cast<std::uint32_t>(c);
+    const RandJump step = randJump(j);
+    randState = (randState * step.mul + step.add) & RAND_MASK;
 }
 
 // The next three values of rand(), as three calls give them. Each of the

@@ -28,15 +28,6 @@ void removeTempOnSignal()
     if (tempActive) platform::removeFile(tempPath);
 }
 
-// dir/name into path, name alone for the current folder; false if too long.
-bool joinPath(char (&path)[platform::PATH_ROOM], const char* dir, const char* name)
-{
-    const bool here = std::strcmp(dir, ".") == 0;
-    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
-                         : std::snprintf(path, sizeof path, "%s/%s", dir, name);
-    return len >= 0 && len < static_cast<int>(sizeof path);
-}
-
 // targetPath, a dot, the unique part and TEMP_SUFFIX into tempPath; false if too long.
 bool makeTempPath(std::uint64_t unique)
 {
@@ -61,7 +52,7 @@ void removeIfLeftover(const char* name, void* context)
     const Scan& scan = *static_cast<const Scan*>(context);
     const std::size_t len = tempTarget(name);
     char path[platform::PATH_ROOM];
-    if (len == 0 || !scan.isTarget(name, len) || !joinPath(path, scan.dir, name)) return;
+    if (len == 0 || !scan.isTarget(name, len) || !platform::joinPath(path, scan.dir, name)) return;
     const int err = platform::removeIfAbandoned(path);
     if (err != 0) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
 }
@@ -70,9 +61,9 @@ void removeIfLeftover(const char* name, void* context)
 
 void guardReplacements() { platform::catchStopSignals(removeTempOnSignal); }
 
-std::FILE* beginReplace(const char* dir, const char* name)
+std::FILE* beginReplace(const char* dir, const char* name, bool binary)
 {
-    if (!joinPath(targetPath, dir, name)) {
+    if (!platform::joinPath(targetPath, dir, name)) {
         errno = ENAMETOOLONG;
         return nullptr;
     }
@@ -85,7 +76,7 @@ std::FILE* beginReplace(const char* dir, const char* name)
         // Marked for removal the moment it exists, and not before: a signal
         // in between must neither leave it nor remove another's entry.
         platform::holdStopSignals();
-        tempFile = platform::createExclusive(tempPath, tempHold, err);
+        tempFile = platform::createExclusive(tempPath, binary, tempHold, err);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (tempFile != nullptr) tempActive = 1;
         platform::releaseStopSignals();

@@ -87,14 +87,25 @@ static_assert(1 + HEAD_DIGITS + QUAD_COPY <= PUT_INT_ROOM, "putInt keeps within 
 // small and fixed: a file never sits in memory whole.
 char block[1 << 18];
 // Room for the longest line: DIM - 1 numbers of the longest size with their
-// spaces, and the last with all that putInt may store.
-constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM;
+// spaces, the last with all that putInt may store, and the LF after a CR.
+constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM + 1;
 
-// Where the blocks of one formatTest call go.
+// Where the blocks of one formatTest call go, and the line end: crlf is 1
+// for CR LF, 0 for LF.
 struct Blocks {
     BlockSink sink;
     void* context;
+    int crlf;
 };
+
+// Ends the line whose last number's space is just before p, and returns the
+// start of the next line. No branch: the byte at p is stored either way.
+QUORVANDEL_ALWAYS_INLINE char* endLine(char* p, int crlf)
+{
+    p[-1] = crlf != 0 ? '\r' : '\n';
+    p[0] = '\n';
+    return p + crlf;
+}
 
 // The pointers below are passed and returned by value, never by reference:
 // a char* that the char stores could alias would be reloaded per number.
@@ -117,11 +128,12 @@ template <int COLS>
 char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 {
     const int cols = COLS != 0 ? COLS : k;
+    const int crlf = out.crlf;
     for (int i = 0; i < count; ++i) {
         p = roomForLine(out, p);
         if (p == nullptr) return nullptr;
         for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
-        p[-1] = '\n';
+        p = endLine(p, crlf);
     }
     return p;
 }
@@ -148,16 +160,15 @@ char* putRows(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 
 char* formatInt(char* p, int v) { return putInt(p, v); }
 
-bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], BlockSink sink, void* context)
+bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], LineEnd ends, BlockSink sink,
+                void* context)
 {
-    Blocks out = {sink, context};
-    char* p = putInt(putInt(block, n), k);
-    p[-1] = '\n';
+    Blocks out = {sink, context, ends == LineEnd::CRLF ? 1 : 0};
+    char* p = endLine(putInt(putInt(block, n), k), out.crlf);
     p = putRows(out, p, a, n, k);
     if (p != nullptr) p = roomForLine(out, p);
     if (p == nullptr) return false;
-    p = putInt(p, q);
-    p[-1] = '\n';
+    p = endLine(putInt(p, q), out.crlf);
     p = putRows(out, p, b, q, k);
     return p != nullptr && putBlock(out, p) != nullptr;
 }

@@ -17,12 +17,15 @@ constexpr int PUT_INT_ROOM = 12;
 static_assert(PUT_INT_ROOM >= NUMBER_CHARS + 1, "room for the longest number and its space");
 char* formatInt(char* p, int v);
 
-// Takes the next block of a test file's bytes, LF line ends, whole lines;
-// returns false to stop.
+// The line end written after every line.
+enum class LineEnd { LF, CRLF };
+
+// Takes the next block of a test file's bytes, whole lines; returns false to stop.
 using BlockSink = bool (*)(void* context, const char* data, std::size_t len);
 // Formats the test of n points a and q query points b, k coordinates each,
 // handing its bytes to sink a fixed-size block at a time; false as soon as
 // sink returns false. The numbers must be within the limits.
-bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], BlockSink sink, void* context);
+bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], LineEnd ends, BlockSink sink,
+                void* context);
 
 #endif

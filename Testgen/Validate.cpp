@@ -1,9 +1,11 @@
 #include "Validate.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "Limits.h"
+#include "Platform.h"
 #include "TestReader.h"
 
 bool validateTest(TestReader& r)
@@ -22,12 +24,15 @@ TestReader reader;
 
 }  // namespace
 
-int validateFiles(int count, char* const* names)
+int validateFiles(int count, char* const* names, bool quiet)
 {
     int status = 0;
     int valid = 0;
     for (int i = 0; i < count; ++i) {
-        std::FILE* f = std::fopen(names[i], "rb");
+        // "-" is standard input, read as bytes like a file.
+        const bool isStdin = std::strcmp(names[i], "-") == 0;
+        if (isStdin) platform::setBinaryMode(stdin);
+        std::FILE* f = isStdin ? stdin : std::fopen(names[i], "rb");
         if (f == nullptr) {
             std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i], std::strerror(errno));
             status = 2;
@@ -36,7 +41,7 @@ int validateFiles(int count, char* const* names)
         TestReader& r = reader;
         readerStart(r, f);
         const bool ok = validateTest(r);
-        std::fclose(f);
+        if (!isStdin) std::fclose(f);
         if (readerError(r) != 0) {
             std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i],
                          std::strerror(readerError(r)));
@@ -48,6 +53,6 @@ int validateFiles(int count, char* const* names)
             if (status == 0) status = 1;
         }
     }
-    std::printf("%d of %d files valid\n", valid, count);
+    if (!quiet || valid < count) std::printf("%d of %d files valid\n", valid, count);
     return status;
 }

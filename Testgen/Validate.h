@@ -8,9 +8,10 @@ struct TestReader;
 // after. False at the first problem.
 bool validateTest(TestReader& r);
 
-// Validates each file, printing "FILE:LINE:COLUMN: message" on standard
-// output for each invalid one, then a summary. Returns 0 when all are
-// valid, 1 when one is not, 2 when one cannot be read. Writes nothing.
-int validateFiles(int count, char* const* names);
+// Validates each file ("-": standard input), printing "FILE:LINE:COLUMN:
+// message" on standard output for each invalid one, then a summary, which
+// quiet leaves out when all are valid. Returns 0 when all are valid, 1 when
+// one is not, 2 when one cannot be read (2 wins). Writes nothing.
+int validateFiles(int count, char* const* names, bool quiet = false);
 
 #endif

@@ -149,7 +149,7 @@ void ignoreEntry(const char*, void*) {}
 
 }  // namespace
 
-int verifySet(const char* dir)
+int verifySet(const char* dir, bool quiet)
 {
     if (const int err = platform::forEachFile(dir, ignoreEntry, nullptr)) {
         std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir, std::strerror(err));
@@ -163,7 +163,7 @@ int verifySet(const char* dir)
         char name[32];
         testFileName(test, name);
         char path[platform::PATH_ROOM];
-        if (std::snprintf(path, sizeof path, "%s/%s", dir, name) >= static_cast<int>(sizeof path)) {
+        if (!platform::joinPath(path, dir, name)) {
             std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir,
                          std::strerror(ENAMETOOLONG));
             return 2;
@@ -195,7 +195,7 @@ int verifySet(const char* dir)
         std::fclose(c.file);
     }
     if (bad == 0) {
-        std::printf("all %d files are the set\n", numTests + 1);
+        if (!quiet) std::printf("all %d files are the set\n", numTests + 1);
     } else {
         std::printf("%d of %d files are not the set\n", bad, numTests + 1);
     }

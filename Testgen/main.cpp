@@ -1,59 +1,65 @@
-// The entry point: reads the command line and hands over to the run, the
-// verifier or the validator.
+// The entry point: reads the command line and hands over to the mode it names.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "CommandLine.h"
+#include "ListPlan.h"
 #include "QuorvandelTestgen.h"
 #include "Validate.h"
 #include "Verify.h"
+#include "WriteOneTest.h"
 
 namespace {
 
 const char PROGRAM[] = "quorvandel-testgen";
 
-// A format: the number of files, the first and the last name.
+// A format: the number of files, the first and the last name, the last test.
 const char USAGE[] =
-    "Usage: quorvandel-testgen [OPTION]\n"
+    "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]\n"
+    "  or:  quorvandel-testgen --test N [--line-ends=lf|crlf]\n"
+    "  or:  quorvandel-testgen --list [--line-ends=lf|crlf]\n"
+    "  or:  quorvandel-testgen --verify [-q] [DIR]\n"
+    "  or:  quorvandel-testgen --validate [-q] FILE...\n"
     "Write the %d test files of the Quorvandel task, %s to\n"
-    "%s, into the current folder, replacing any files of those\n"
-    "names there. Progress goes to standard error. Every run writes the same set.\n"
+    "%s, into the current folder or DIR, replacing any files of\n"
+    "those names there. Progress goes to standard error. Every run writes the\n"
+    "same set. The other modes write into no folder.\n"
+    "\n"
+    "Modes:\n"
+    "      --test N             write only test N (0 to %d) to standard output\n"
+    "      --list               print the plan, a tab-separated table: each test's\n"
+    "                           number, file name, n, k, q, lines, bytes and SHA-256\n"
+    "      --verify [DIR]       check that the test files in DIR (default: the\n"
+    "                           current folder) are exactly the set a run writes,\n"
+    "                           with LF or CR LF line ends; other files are ignored\n"
+    "      --validate FILE...   check each FILE ('-': standard input) strictly\n"
+    "                           against the task's input format and limits; prints\n"
+    "                           FILE:LINE:COLUMN: message for each invalid one\n"
+    "  -h, --help               print this help and exit\n"
+    "      --version            print the version and exit\n"
     "\n"
     "Options:\n"
-    "  -h, --help            print this help and exit\n"
-    "      --version         print the version and exit\n"
-    "      --verify [DIR]    check that the test files in DIR (default: the current\n"
-    "                        folder) are exactly the set a run writes, with LF or\n"
-    "                        CR LF line ends; other files in DIR are ignored\n"
-    "      --validate FILE...  check each FILE strictly against the task's input\n"
-    "                        format and limits; prints FILE:LINE:COLUMN: message\n"
-    "                        for each invalid one\n"
-    "With an option, nothing is written but the report on standard output.\n"
+    "  -o, --output=DIR         write the files into DIR, made if missing\n"
+    "      --line-ends=lf|crlf  end lines so on any platform; by default a run and\n"
+    "                           --test end them as the platform's text files do\n"
+    "                           (CR LF on Windows), and --list hashes LF files\n"
+    "  -q, --quiet              no progress or success lines; failures still show\n"
+    "Options may come before or after the operands; '--' ends them.\n"
     "\n"
     "Exit status:\n"
-    "  0  the set was written; or every file is the set, or valid\n"
+    "  0  the set, or the test, was written; or every file is the set, or valid\n"
     "  1  a test broke a limit or a file could not be written; or a file is not\n"
     "     the set, or not valid\n"
-    "  2  a wrong command line, or a folder or file could not be read\n";
+    "  2  a wrong command line, a folder or file that could not be read, or a\n"
+    "     report that could not be written\n";
 
-bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
-
-int usageError(const char* format, const char* arg)
-{
-    std::fprintf(stderr, "%s: ", PROGRAM);
-    std::fprintf(stderr, format, arg);
-    std::fprintf(stderr, "\nTry '%s --help'.\n", PROGRAM);
-    return 2;
-}
-
-// Arguments that do not start with '-' (or "-" itself) are operands.
-bool isOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
-
-int badArgument(const char* arg)
-{
-    return isOption(arg) ? usageError("unknown option '%s'", arg)
-                         : usageError("unexpected argument '%s'", arg);
-}
+const char VERSION[] =
+    "%s %s\n"
+    "%s\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // A report that did not reach standard output (a full disk, a closed
 // stream) must not pass for one that did: as GNU tools do, standard output
@@ -69,39 +75,41 @@ int reported(int status)
     return 2;
 }
 
+int help()
+{
+    char first[32], last[32];
+    testFileName(0, first);
+    testFileName(numTests, last);
+    std::printf(USAGE, numTests + 1, first, last, numTests);
+    return reported(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 1) return runPlan();
-    const char* option = argv[1];
-    if (is(option, "-h") || is(option, "--help")) {
-        if (argc > 2) return badArgument(argv[2]);
-        char first[32], last[32];
-        testFileName(0, first);
-        testFileName(numTests, last);
-        std::printf(USAGE, numTests + 1, first, last);
-        return reported(0);
+    CommandLine line;
+    char error[USAGE_ERROR_ROOM];
+    if (!readCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, error, PROGRAM);
+        return 2;
     }
-    if (is(option, "--version")) {
-        if (argc > 2) return badArgument(argv[2]);
-        std::printf("%s %s\n", PROGRAM, QUORVANDEL_VERSION);
-        return reported(0);
+    switch (line.mode) {
+        case Mode::RUN:
+            return runPlan(line.folder, line.ends, line.quiet);
+        case Mode::TEST:
+            return writeOneTest(line.test, line.ends);
+        case Mode::LIST:
+            return reported(listPlan(lineEndOf(line.ends)));
+        case Mode::VERIFY:
+            return reported(verifySet(line.folder, line.quiet));
+        case Mode::VALIDATE:
+            return reported(validateFiles(line.operandCount, line.operands, line.quiet));
+        case Mode::HELP:
+            return help();
+        case Mode::VERSION:
+            std::printf(VERSION, PROGRAM, QUORVANDEL_VERSION, QUORVANDEL_COPYRIGHT);
+            return reported(0);
     }
-    if (is(option, "--verify")) {
-        if (argc > 3) return badArgument(argv[3]);
-        if (argc == 3 && isOption(argv[2])) return badArgument(argv[2]);
-        return reported(verifySet(argc == 3 ? argv[2] : "."));
-    }
-    if (is(option, "--validate")) {
-        // After "--", a name that starts with '-' is a file too.
-        const bool endOfOptions = argc > 2 && is(argv[2], "--");
-        const int first = endOfOptions ? 3 : 2;
-        if (first == argc) return usageError("option '%s' needs at least one FILE", option);
-        for (int i = first; i < argc && !endOfOptions; ++i) {
-            if (isOption(argv[i])) return badArgument(argv[i]);
-        }
-        return reported(validateFiles(argc - first, argv + first));
-    }
-    return badArgument(option);
+    return 2;
 }

@@ -54,4 +54,32 @@ TEST(RuntimeRand, ThreeAtOnceGivesTheSameValuesAndStateAsThreeCalls)
     }
 }
 
+TEST(RuntimeRand, SkippingJStepsLeavesTheStateOfJCalls)
+{
+    for (const unsigned int seed : {42u, 0xFFFFFFFFu}) {
+        for (const std::uint64_t j : {0ull, 1ull, 2ull, 3ull, 64ull, 1000003ull, 4194305ull}) {
+            runtime::srand(seed);
+            for (std::uint64_t i = 0; i < j; ++i) runtime::rand();
+            const std::uint64_t expected = runtime::randState;
+            runtime::srand(seed);
+            runtime::randSkip(j);
+            EXPECT_EQ(runtime::randState, expected) << "seed " << seed << ", " << j << " steps";
+        }
+    }
+}
+
+// The period is 2^32: a jump of 2^32 steps, or of a multiple, is no move.
+TEST(RuntimeRand, SkippingAWholePeriodChangesNothing)
+{
+    runtime::srand(42);
+    runtime::randSkip(1ull << 32);
+    EXPECT_EQ(runtime::randState, 42u);
+    runtime::srand(42);
+    for (int i = 0; i < 5; ++i) runtime::rand();
+    const std::uint64_t fiveOn = runtime::randState;
+    runtime::srand(42);
+    runtime::randSkip(3ull << 32 | 5);
+    EXPECT_EQ(runtime::randState, fiveOn);
+}
+
 }  // namespace

@@ -49,8 +49,20 @@ bool collect(void* context, const char* data, std::size_t len)
     return true;
 }
 
+// The reference's bytes with each LF made CR LF.
+std::string withCrlf(const std::string& lf)
+{
+    std::string s;
+    s.reserve(lf.size() + lf.size() / 4);
+    for (const char ch : lf) {
+        if (ch == '\n') s += '\r';
+        s += ch;
+    }
+    return s;
+}
+
 // Tests of every dimension, large enough to cross many blocks, with the
-// longest numbers and the edges of each length.
+// longest numbers and the edges of each length, with either line end.
 TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
 {
     const int EDGES[] = {MIN_COORD, MAX_COORD, 0, -1, 9, -10, 99, 100, -9999, 10000, 99999, -100000, 999999};
@@ -61,16 +73,20 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
             b[i][d] = i % 2 == 0 ? MIN_COORD : (i * 7919 + d) % (MAX_COORD + 1);
         }
     }
-    for (int k = 1; k <= DIM; ++k) {
-        const int n = MAX - k, q = MAX / k;
-        Collected c;
-        ASSERT_TRUE(formatTest(n, k, q, a, b, collect, &c)) << "k = " << k;
-        EXPECT_GT(c.blocks, 2) << "k = " << k << ": crosses no block boundary";
-        const std::string expected = referenceTest(n, k, q, a, b);
-        ASSERT_EQ(c.bytes.size(), expected.size()) << "k = " << k;
-        const std::size_t at =
-            std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
-        EXPECT_EQ(at, expected.size()) << "k = " << k << ": first difference at byte " << at;
+    for (const LineEnd ends : {LineEnd::LF, LineEnd::CRLF}) {
+        for (int k = 1; k <= DIM; ++k) {
+            SCOPED_TRACE(std::string("k = ") + std::to_string(k) + (ends == LineEnd::CRLF ? ", CR LF" : ", LF"));
+            const int n = MAX - k, q = MAX / k;
+            Collected c;
+            ASSERT_TRUE(formatTest(n, k, q, a, b, ends, collect, &c));
+            EXPECT_GT(c.blocks, 2) << "crosses no block boundary";
+            const std::string lf = referenceTest(n, k, q, a, b);
+            const std::string expected = ends == LineEnd::CRLF ? withCrlf(lf) : lf;
+            ASSERT_EQ(c.bytes.size(), expected.size());
+            const std::size_t at =
+                std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
+            EXPECT_EQ(at, expected.size()) << "first difference at byte " << at;
+        }
     }
 }
 
@@ -80,7 +96,7 @@ TEST(FormatTest, StopsAtTheFirstBlockTheSinkRefuses)
     for (const int refuseAt : {0, 3}) {
         Collected c;
         c.refuseAt = refuseAt;
-        EXPECT_FALSE(formatTest(MAX, DIM, MAX, a, b, collect, &c));
+        EXPECT_FALSE(formatTest(MAX, DIM, MAX, a, b, LineEnd::LF, collect, &c));
         EXPECT_EQ(c.blocks, refuseAt + 1) << "went on after a refused block";
     }
 }

@@ -44,7 +44,7 @@ check_crlf_set "$work/full" 0 "$LAST"
 
 # --- the options: help, and the set it just wrote (CR LF) verified and validated ---
 (cd "$work/full" && "$wine" "$exe" --help) >"$work/help.txt" 2>&1 || fail "--help: exit $?"
-grep -q '^Usage: quorvandel-testgen \[OPTION\]' "$work/help.txt" || fail "--help: no usage"
+grep -q '^Usage: quorvandel-testgen \[-q\] \[-o DIR\]' "$work/help.txt" || fail "--help: no usage"
 out=$(cd "$work/full" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || fail "--verify: exit $?"
 [ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
 out=$(cd "$work/full" && "$wine" "$exe" --validate Quorvandel.17.in 2>&1 | tr -d '\r') || fail "--validate: exit $?"

@@ -38,7 +38,7 @@ check_program() {
     else
         (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$what: files differ from the manifest"
     fi
-    out=$($runner "$program" --version | tr -d '\r')
+    out=$($runner "$program" --version | tr -d '\r' | head -n 1)
     [ "$out" = "quorvandel-testgen $version" ] || fail "$what: --version says $out"
 }
 

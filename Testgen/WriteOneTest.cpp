@@ -1,0 +1,46 @@
+#include "WriteOneTest.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "Platform.h"
+
+namespace {
+
+// False, with errno set by the stream, when the block cannot be written.
+bool writeBlock(void* stream, const char* data, std::size_t len)
+{
+    return std::fwrite(data, 1, len, static_cast<std::FILE*>(stream)) == len;
+}
+
+}  // namespace
+
+int writeStore(FileEnds ends)
+{
+    if (!checkTest()) return 1;
+    // A reader that went away (| head) is a failed write, said as such.
+    platform::reportBrokenPipes();
+    if (ends != FileEnds::TEXT_MODE) platform::setBinaryMode(stdout);
+    errno = 0;
+    bool written = putTest(writeBlock, stdout, lineEndOf(ends));
+    int err = errno;
+    if (written && std::fflush(stdout) != 0) {
+        written = false;
+        err = errno;
+    }
+    if (std::fclose(stdout) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (written) return 0;
+    std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(err != 0 ? err : EIO));
+    return 1;
+}
+
+int writeOneTest(int test, FileEnds ends)
+{
+    seekTest(test);
+    makeTest(test);
+    return writeStore(ends);
+}
