@@ -50,18 +50,54 @@ row() {
     [ "$(snapshot "$work/hand")" = "$before" ] || fail "'$args': changed the folder"
 }
 
-row --help 0 'Usage: quorvandel-testgen \[OPTION\].*replacing any files of those.*Exit status:.*' ""
-row -h 0 'Usage: quorvandel-testgen \[OPTION\].*--verify \[DIR\].*--validate FILE.*' ""
-row --version 0 "quorvandel-testgen ${version//./\\.}" ""
+usage_re='Usage: quorvandel-testgen \[-q\] \[-o DIR\] \[--line-ends=lf\|crlf\]
+  or:  quorvandel-testgen --test N .*
+  or:  quorvandel-testgen --verify \[-q\] \[DIR\]
+  or:  quorvandel-testgen --validate \[-q\] FILE\.\.\.
+'
+version_re="quorvandel-testgen ${version//./\\.}
+Copyright \\(c\\) [0-9]{4} [^\n]+
+License MIT: .*NO WARRANTY.*"
+row --help 0 "$usage_re.*replacing any files of.*Exit status:.*" ""
+row -h 0 "$usage_re.*--test N .*--list .*--verify \[DIR\].*--validate FILE.*--output=DIR.*--line-ends=lf\|crlf.*--quiet.*" ""
+row --version 0 "$version_re" ""
+# --help and --version win over anything else on the line.
+row "--help extra" 0 "$usage_re.*" ""
+row "--version --help" 0 "$version_re" ""
+row "--help --version" 0 "$usage_re.*" ""
+row "--frob --test 99 stray --help" 0 "$usage_re.*" ""
+row "--validate f --verify --vers" 0 "$version_re" ""
 row --frob 2 "" "$(unknown --frob)"
 row -x 2 "" "$(unknown -x)"
+row -qx 2 "" "$(unknown -x)"
 row stray 2 "" "$(unexpected stray)"
-row "--help extra" 2 "" "$(unexpected extra)"
-row "--version --help" 2 "" "$(unknown --help)"
+row - 2 "" "$(unexpected -)"
 row "--verify a b" 2 "" "$(unexpected b)"
+row "--verify=a b" 2 "" "$(unexpected b)"
 row "--verify --frob" 2 "" "$(unknown --frob)"
 row --validate 2 "" "$(printf "quorvandel-testgen: option '--validate' needs at least one FILE\n%s" "$try")"
 row "--validate --frob" 2 "" "$(unknown --frob)"
+usage() { printf "quorvandel-testgen: %s\n%s" "$1" "$try"; }
+row "--validate Quorvandel.00.in --verify" 2 "" "$(usage "options '--validate' and '--verify' do not go together")"
+row "--list --test 3" 2 "" "$(usage "options '--list' and '--test' do not go together")"
+row "--test 3 -o out" 2 "" "$(usage "option '-o' does not go with '--test'")"
+row "--verify --line-ends=lf" 2 "" "$(usage "option '--line-ends' does not go with '--verify'")"
+row "--list stray" 2 "" "$(unexpected stray)"
+row "--ver" 2 "" "$(usage "option '--ver' is ambiguous; possibilities: '--version' '--verify'")"
+row "--list=x" 2 "" "$(usage "option '--list' takes no value")"
+row "--test" 2 "" "$(usage "option '--test' needs N")"
+row "-o" 2 "" "$(usage "option '-o' needs DIR")"
+for n in 21 -1 +3 3x 0x1 ""; do
+    row "--test=$n" 2 "" "$(usage "invalid test number '$n' (0 to $LAST)")"
+done
+row "--line-ends CRLF" 2 "" "$(usage "invalid line end 'CRLF' (lf or crlf)")"
+# Operands and options in any order, "=" or not, "--" anywhere.
+row "Quorvandel.00.in --validate" 0 "1 of 1 files valid" ""
+row "--validate -q Quorvandel.00.in" 0 "" ""
+row "notes.txt --vali -- Quorvandel.00.in" 1 "notes\.txt:1:1: expected n, found 'n'
+1 of 2 files valid" ""
+row "--verify=nothere" 2 "" "quorvandel-testgen: cannot read nothere: No such file or directory"
+row "nothere --verify -q" 2 "" "quorvandel-testgen: cannot read nothere: No such file or directory"
 row --verify 1 "Quorvandel\\.00\\.in: differs at line 2
 Quorvandel\\.01\\.in: missing
 .*$(names "$LAST" "$LAST" | sed 's/\./\\./g'): missing
@@ -128,7 +164,7 @@ run_gen "$work" --validate <(cat "$work/set/Quorvandel.05.in") <(head -n 3 "$wor
 # --- a report that cannot be written is said, exit 2 -------------------------------
 # Each mode, to a full device and to a closed standard output; the plain run's
 # status follows its files, whatever standard output is.
-for args in "--help" "--version" "--verify set" "--validate set/Quorvandel.00.in" "--verify crlf"; do
+for args in "--help" "--version" "--verify set" "--validate set/Quorvandel.00.in" "--verify crlf" "--list"; do
     for sink in full closed; do
         status=0
         if [ "$sink" = full ]; then

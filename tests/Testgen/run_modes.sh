@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The modes a judge's pipeline uses: one test on standard output, the run
+# into another folder, line ends as asked, the plan as a table, standard
+# input validated, and a quiet run.
+# Usage: run_modes.sh GENERATOR MANIFEST
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+gen=$(realpath "$1")
+manifest=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/set" "$work/here"
+run_in "$work/set"
+check_complete_run "$work/set"
+# A CR LF copy: what Windows writes.
+mkdir "$work/crlf"
+for f in $(names 0 "$LAST"); do sed 's/$/\r/' "$work/set/$f" >"$work/crlf/$f"; done
+
+# Nothing but the run and its -o may touch the folder it runs in.
+untouched() { [ -z "$(ls -A "$work/here")" ] || fail "$1: wrote into the current folder: $(ls -A "$work/here" | head -3)"; }
+
+# --- --test N: each test alone, as the run writes it ---------------------------
+for i in $(seq 0 "$LAST"); do
+    name=$(names "$i" "$i")
+    for ends in "" lf crlf; do
+        copy=set
+        [ "$ends" != crlf ] || copy=crlf
+        run_in "$work/here" "$gen" --test "$i" ${ends:+--line-ends "$ends"}
+        [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "--test $i $ends: exit $status, $(head -c 200 "$work/stderr.txt")"
+        cmp -s "$work/stdout.txt" "$work/$copy/$name" || fail "--test $i $ends: not the bytes of $name"
+    done
+done
+untouched "--test"
+# A reader that goes away, and a full disk, are failed writes.
+status=0
+(cd "$work/here" && "$gen" --test 20 2>"$work/stderr.txt" | head -c 10 >/dev/null) || status=$?
+[ "$(cat "$work/stderr.txt")" = "cannot write standard output: Broken pipe" ] ||
+    fail "--test into a closed pipe: $(cat "$work/stderr.txt")"
+run_in "$work/here" sh -c '"$0" --test 3 >/dev/full' "$gen"
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write standard output: No space left on device" ] ||
+    fail "--test to a full disk: exit $status, $(cat "$work/stderr.txt")"
+untouched "--test that fails"
+
+# --- -o DIR: the run in another folder ---------------------------------------------
+# A new folder, and one with an older file, another file and a leftover of an ended run.
+run_in "$work/here" "$gen" -o "$work/new"
+check_complete_run "$work/new"
+mkdir "$work/old"
+echo "1 1" >"$work/old/Quorvandel.04.in"
+echo "notes" >"$work/old/notes.txt"
+echo "1 1" >"$work/old/Quorvandel.09.in.0123456789abcdef.tmp"
+run_in "$work/here" "$gen" --output="$work/old/"
+check_complete_status "-o into a used folder"
+(cd "$work/old" && sha256sum --quiet -c "$manifest") || fail "-o into a used folder: not the set"
+[ "$(leftovers "$work/old")" = "notes.txt" ] || fail "-o into a used folder: left $(leftovers "$work/old")"
+untouched "-o"
+# Messages name the paths as given.
+mkdir -p "$work/blocked/Quorvandel.02.in"
+run_in "$work/here" "$gen" -q -o ../blocked/
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
+    fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
+untouched "-o into a blocked folder"
+# A folder that cannot be made: nothing made anywhere.
+for dir in no/such/folder "$work/set/Quorvandel.00.in"; do
+    reason="No such file or directory"
+    [ "$dir" = no/such/folder ] || reason="File exists"
+    run_in "$work/here" "$gen" -o "$dir"
+    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot create $dir: $reason" ] ||
+        fail "-o $dir: exit $status, $(cat "$work/stderr.txt")"
+    untouched "-o $dir"
+done
+(cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "-o onto a file changed it"
+
+# --- --line-ends: either set on any platform ---------------------------------------
+for ends in lf crlf; do
+    run_in "$work/here" "$gen" -q -o "$ends" --line-ends "$ends"
+    [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "--line-ends $ends: exit $status"
+done
+(cd "$work/here/lf" && sha256sum --quiet -c "$manifest") || fail "--line-ends lf: not the set"
+check_crlf_set "$work/here/crlf" 0 "$LAST"
+rm -rf "$work/here/lf" "$work/here/crlf"
+
+# --- --list: the plan, agreeing with the files ------------------------------------
+for ends in lf crlf; do
+    copy=set
+    [ "$ends" = lf ] || copy=crlf
+    args=()
+    [ "$ends" = lf ] || args=(--line-ends crlf)
+    run_in "$work/here" "$gen" --list "${args[@]}"
+    [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "--list $ends: exit $status"
+    [ "$(head -n 1 "$work/stdout.txt")" = "$(printf 'test\tfile\tn\tk\tq\tlines\tbytes\tsha256')" ] ||
+        fail "--list $ends: header $(head -n 1 "$work/stdout.txt")"
+    # Each row from the file it describes: its sizes from its first line and
+    # the line after the points, its counts, its hash.
+    expected=$(cd "$work/$copy" && i=0 && for f in $(names 0 "$LAST"); do
+        read -r n k < <(head -n 1 "$f" | tr -d '\r')
+        q=$(sed -n "$((n + 2))p" "$f" | tr -d '\r')
+        printf '%d\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n' "$i" "$f" "$n" "$k" "$q" "$(wc -l <"$f")" "$(wc -c <"$f")" \
+            "$(sha256sum <"$f" | cut -d ' ' -f 1)"
+        i=$((i + 1))
+    done)
+    diff <(tail -n +2 "$work/stdout.txt") <(echo "$expected") >/dev/null || fail "--list $ends: rows differ from the files"
+done
+# The LF hashes are the manifest's.
+run_in "$work/here" "$gen" --list
+diff <(tail -n +2 "$work/stdout.txt" | awk -F '\t' '{print $8 "  " $2}') "$manifest" >/dev/null ||
+    fail "--list: not the manifest"
+untouched "--list"
+
+# --- --validate -: standard input ---------------------------------------------------
+run_in "$work/here" sh -c '"$0" --validate - <"$1"' "$gen" "$work/crlf/Quorvandel.05.in"
+[ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "1 of 1 files valid" ] || fail "--validate - of a valid test: exit $status"
+run_in "$work/here" sh -c 'head -n 3 "$1" | "$0" --validate -' "$gen" "$work/set/Quorvandel.06.in"
+[ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:4:1: expected a coordinate, found end of file\n0 of 1 files valid')" ] ||
+    fail "--validate - of a cut test: exit $status, $(cat "$work/stdout.txt")"
+
+# --- -q: a run with nothing to say ----------------------------------------------
+mkdir "$work/quiet"
+run_in "$work/quiet" "$gen" --quiet
+[ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] && [ ! -s "$work/stdout.txt" ] || fail "-q: exit $status, $(head -c 200 "$work/stderr.txt")"
+(cd "$work/quiet" && sha256sum --quiet -c "$manifest") || fail "-q: not the set"
+run_in "$work/quiet" "$gen" --verify -q
+[ "$status" -eq 0 ] && [ ! -s "$work/stdout.txt" ] || fail "--verify -q: exit $status, $(cat "$work/stdout.txt")"
+
+finish "one test, another folder, line ends, the plan, standard input and quiet runs"
