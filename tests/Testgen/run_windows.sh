@@ -55,6 +55,43 @@ out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || statu
 [ "$status" -eq 1 ] && [ "$out" = "$(printf "bad.in:4:1: '-0' for zero\n0 of 1 files valid")" ] ||
     fail "--validate of a bad file: exit $status, $out"
 
+# --- the pipelines' modes: one test alone, LF files, standard input, the command line ---
+# Each test alone is the bytes of the run's CR LF file; with --line-ends lf, of the LF set.
+mkdir "$work/alone"
+for i in $(seq 0 "$LAST"); do
+    name=$(names "$i" "$i")
+    (cd "$work/alone" && "$wine" "$exe" --test "$i" >"$work/test.out" 2>"$work/test.err") || fail "--test $i: exit $?"
+    cmp -s "$work/test.out" "$work/full/$name" || fail "--test $i: not the bytes of the run's $name"
+    [ ! -s "$work/test.err" ] || fail "--test $i: said $(head -c 200 "$work/test.err")"
+done
+(cd "$work/alone" && "$wine" "$exe" --test 20 --line-ends=lf | sha256sum | sed "s/-\$/$(names 20 20)/") |
+    diff - <(manifest_of "$manifest" 20 20) >/dev/null || fail "--test 20 --line-ends=lf: not the LF file"
+(cd "$work/alone" && "$wine" "$exe" -q --output lf --line-ends lf) || fail "-o lf --line-ends lf: exit $?"
+(cd "$work/alone/lf" && sha256sum --quiet -c "$manifest") || fail "--line-ends lf: not the LF set"
+rm -r "$work/alone/lf"
+[ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
+out=$("$wine" "$exe" --validate - <"$work/full/Quorvandel.04.in" 2>&1 | tr -d '\r') || fail "--validate - of a valid test: exit $?"
+[ "$out" = "1 of 1 files valid" ] || fail "--validate - of a valid test: $out"
+status=0
+out=$(head -n 2 "$work/full/Quorvandel.04.in" | "$wine" "$exe" --validate - 2>&1 | tr -d '\r') || status=$?
+[ "$status" -eq 1 ] && [ "$out" = "$(printf -- '-:3:1: expected a coordinate, found end of file\n0 of 1 files valid')" ] ||
+    fail "--validate - of a cut test: exit $status, $out"
+# The command line as on Linux: options after operands, "=", "--", --help with others, two modes.
+# wine_row ARGS STATUS FIRST_LINE: the first line of standard output and error together.
+wine_row() {
+    local -a argv
+    read -ra argv <<<"$1"
+    status=0
+    out=$(cd "$work/full" && "$wine" "$exe" "${argv[@]}" 2>&1 | tr -d '\r' | head -n 1) || status=$?
+    [ "$status" -eq "$2" ] && [ "$out" = "$3" ] || fail "'$1' under wine: exit $status, $out"
+}
+wine_row "Quorvandel.03.in --validate" 0 "1 of 1 files valid"
+wine_row "--validate -- Quorvandel.03.in" 0 "1 of 1 files valid"
+wine_row "--verify=. -q" 0 ""
+wine_row "--frob --help" 0 "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]"
+wine_row "--test=21" 2 "quorvandel-testgen: invalid test number '21' (0 to $LAST)"
+wine_row "--validate Quorvandel.03.in --verify" 2 "quorvandel-testgen: options '--validate' and '--verify' do not go together"
+
 # --- again, over the complete set it left ------------------------------------
 # Each older file is replaced, and a leftover of an ended run removed.
 echo "1 1" >"$work/full/Quorvandel.07.in.0123456789abcdef.tmp"
