@@ -1,10 +1,12 @@
 """Times a generator run against copying its finished set and against the
 fprintf writer, alternating the contenders, each into a fresh empty folder;
-and --verify and --validate of the finished set.
+--test 20 and --list against a run; and --verify and --validate of the
+finished set.
 
 Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS BREAKDOWN [REPETITIONS]
 """
 import filecmp
+import hashlib
 import os
 import shutil
 import subprocess
@@ -13,12 +15,13 @@ import tempfile
 import time
 
 
-def timed(argv, cwd):
-    """Runs argv in cwd; returns the seconds it took."""
-    start = time.perf_counter()
-    status = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-    seconds = time.perf_counter() - start
+def timed(argv, cwd, out=None):
+    """Runs argv in cwd, its standard output into file out if given; returns the seconds it took."""
+    with open(out, "wb") if out else open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        status = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                                stdout=sink, stderr=subprocess.DEVNULL).returncode
+        seconds = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{argv[0]} exited {status}")
     return seconds
@@ -42,7 +45,9 @@ def main():
         names = sorted(os.listdir(reference))
         size = sum(os.path.getsize(os.path.join(reference, f)) for f in names)
 
-        best = {name: float("inf") for name in ("run", "copy", "fprintf", "verify", "validate")}
+        last = names[-1]
+        contenders = ("run", "copy", "fprintf", "test", "list", "verify", "validate")
+        best = {name: float("inf") for name in contenders}
         for rep in range(repetitions):
             for name in best:
                 folder = os.path.join(work, f"{name}-{rep}")
@@ -53,13 +58,25 @@ def main():
                     seconds = timed([generator, "--verify", reference], folder)
                 elif name == "validate":
                     seconds = timed([generator, "--validate"] + [os.path.join(reference, f) for f in names], folder)
+                elif name == "test":
+                    seconds = timed([generator, "--test", str(len(names) - 1)], folder, os.path.join(folder, last))
+                elif name == "list":
+                    seconds = timed([generator, "--list"], folder, os.path.join(folder, "list.tsv"))
                 elif name == "copy":
                     seconds = timed(["cp", "-r", reference + "/.", folder], work)
                 else:
                     seconds = timed([fprintf_writer], folder)
                 best[name] = min(best[name], seconds)
-                if rep == 0 and name not in ("verify", "validate"):
-                    _, mismatch, errors = filecmp.cmpfiles(reference, folder, names, shallow=False)
+                if rep == 0 and name == "list":
+                    with open(os.path.join(folder, "list.tsv")) as table:
+                        listed = [row.split("\t")[7].strip() for row in table.readlines()[1:]]
+                    hashed = [hashlib.sha256(open(os.path.join(reference, f), "rb").read()).hexdigest()
+                              for f in names]
+                    if listed != hashed:
+                        sys.exit("--list gave other hashes than the set's")
+                elif rep == 0 and name not in ("verify", "validate"):
+                    written = [last] if name == "test" else names
+                    _, mismatch, errors = filecmp.cmpfiles(reference, folder, written, shallow=False)
                     if mismatch or errors:
                         sys.exit(f"{name} wrote other bytes: {mismatch + errors}")
                 shutil.rmtree(folder)
@@ -80,6 +97,9 @@ def main():
               f"the rest (checks, writing, start) {run_ms - draw_ms - format_ms:.1f} ms")
         print(f"  run / copy      {best['run'] / best['copy']:5.2f}  (target <= 2.5)")
         print(f"  fprintf / run   {best['fprintf'] / best['run']:5.2f}  (target >= 10)")
+        print(f"  test {len(names) - 1} / run  {best['test'] / best['run']:5.2f}  (target <= 0.3; "
+              f"its file is {os.path.getsize(os.path.join(reference, last)) / size:.0%} of the bytes)")
+        print(f"  list / run      {best['list'] / best['run']:5.2f}")
         print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  validate / copy {best['validate'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")
