@@ -11,6 +11,7 @@ struct Read {
     bool ok;
     CommandLine line;
     std::string error;
+    std::string folder;  // copied: line.folder points into the arguments
     std::vector<std::string> operands;
 };
 
@@ -25,6 +26,7 @@ Read readLine(std::vector<std::string> args)
     char error[USAGE_ERROR_ROOM];
     r.ok = readCommandLine(static_cast<int>(argv.size()) - 1, argv.data(), r.line, error);
     r.error = error;
+    if (r.ok) r.folder = r.line.folder;
     for (int i = 0; r.ok && i < r.line.operandCount; ++i) r.operands.emplace_back(r.line.operands[i]);
     return r;
 }
@@ -77,7 +79,7 @@ TEST(CommandLine, ReadsEveryModeAndOptionInAnyOrder)
         EXPECT_EQ(r.line.mode, c.mode);
         if (c.mode == Mode::HELP || c.mode == Mode::VERSION) continue;
         EXPECT_EQ(r.line.test, c.test);
-        EXPECT_EQ(r.line.folder, c.folder);
+        EXPECT_EQ(r.folder, c.folder);
         EXPECT_EQ(r.line.ends, c.ends);
         EXPECT_EQ(r.line.quiet, c.quiet);
         EXPECT_EQ(r.operands, c.operands);
