@@ -99,12 +99,17 @@ struct Blocks {
 };
 
 // Ends the line whose last number's space is just before p, and returns the
-// start of the next line. No branch: the byte at p is stored either way.
+// start of the next line. Called with a fixed crlf in the rows, where the
+// branch goes.
 QUORVANDEL_ALWAYS_INLINE char* endLine(char* p, int crlf)
 {
-    p[-1] = crlf != 0 ? '\r' : '\n';
+    if (crlf == 0) {
+        p[-1] = '\n';
+        return p;
+    }
+    p[-1] = '\r';
     p[0] = '\n';
-    return p + crlf;
+    return p + 1;
 }
 
 // The pointers below are passed and returned by value, never by reference:
@@ -123,37 +128,43 @@ char* roomForLine(Blocks& out, char* p)
     return p <= block + sizeof block - LINE_ROOM ? p : putBlock(out, p);
 }
 
-// COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for any k.
-template <int COLS>
+// COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for
+// any k. CRLF as in Blocks, fixed so that the line end costs what LF alone did.
+template <int COLS, int CRLF>
 char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 {
     const int cols = COLS != 0 ? COLS : k;
-    const int crlf = out.crlf;
     for (int i = 0; i < count; ++i) {
         p = roomForLine(out, p);
         if (p == nullptr) return nullptr;
         for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
-        p = endLine(p, crlf);
+        p = endLine(p, CRLF);
     }
     return p;
 }
 
-char* putRows(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+template <int CRLF>
+char* putRowsEnding(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 {
     switch (k) {
         case 1:
-            return putRowsOf<1>(out, p, rows, count, k);
+            return putRowsOf<1, CRLF>(out, p, rows, count, k);
         case 2:
-            return putRowsOf<2>(out, p, rows, count, k);
+            return putRowsOf<2, CRLF>(out, p, rows, count, k);
         case 3:
-            return putRowsOf<3>(out, p, rows, count, k);
+            return putRowsOf<3, CRLF>(out, p, rows, count, k);
         case 4:
-            return putRowsOf<4>(out, p, rows, count, k);
+            return putRowsOf<4, CRLF>(out, p, rows, count, k);
         case 5:
-            return putRowsOf<5>(out, p, rows, count, k);
+            return putRowsOf<5, CRLF>(out, p, rows, count, k);
         default:
-            return putRowsOf<0>(out, p, rows, count, k);
+            return putRowsOf<0, CRLF>(out, p, rows, count, k);
     }
+}
+
+char* putRows(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+{
+    return out.crlf != 0 ? putRowsEnding<1>(out, p, rows, count, k) : putRowsEnding<0>(out, p, rows, count, k);
 }
 
 }  // namespace
