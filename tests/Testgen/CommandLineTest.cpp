@@ -31,6 +31,13 @@ Read readLine(std::vector<std::string> args)
     return r;
 }
 
+std::string shown(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& a : args) line += "'" + a + "' ";
+    return line;
+}
+
 struct GoodCase {
     std::vector<std::string> args;
     Mode mode;
@@ -71,9 +78,7 @@ const GoodCase GOOD_CASES[] = {
 TEST(CommandLine, ReadsEveryModeAndOptionInAnyOrder)
 {
     for (const GoodCase& c : GOOD_CASES) {
-        std::string name;
-        for (const std::string& a : c.args) name += a + " ";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(shown(c.args));
         const Read r = readLine(c.args);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.line.mode, c.mode);
@@ -125,9 +130,7 @@ const BadCase BAD_CASES[] = {
 TEST(CommandLine, SaysTheFirstUsageError)
 {
     for (const BadCase& c : BAD_CASES) {
-        std::string name;
-        for (const std::string& a : c.args) name += a + " ";
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(shown(c.args));
         const Read r = readLine(c.args);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
