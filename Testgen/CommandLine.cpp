@@ -51,7 +51,7 @@ void usageError(Reading& r, const char* format, Args... args)
 
 bool readTestNumber(const char* text, int& test)
 {
-    if (*text == '\0') return false;
+    if (text == nullptr || *text == '\0') return false;
     int v = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9') return false;
