@@ -1,33 +1,78 @@
 # Install rules and the packages CPack makes of them: a .deb and a .tar.gz on
 # Linux, a .zip on Windows.
-set(QUORVANDEL_DOCS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-    ${PROJECT_SOURCE_DIR}/tests/Testgen/testset.sha256)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake)
+
+set(QUORVANDEL_PACKAGE quorvandel-testgen)
+# Who answers for the packages: the project's makers, as the licence names them.
+set(QUORVANDEL_MAINTAINER "${QUORVANDEL_AUTHORS} <maintainers@quorvandel.org>")
+
+set(QUORVANDEL_MANIFESTS ${PROJECT_SOURCE_DIR}/tests/Testgen)
+set(QUORVANDEL_DOC_BUILD ${PROJECT_BINARY_DIR}/doc)
+# The documents below are made when configuring, from these sources.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE)
+configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.1.in ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1 @ONLY)
+set(QUORVANDEL_MAN_PAGE ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1)
+
 if(WIN32)
-  # What a Windows user unzips: the program beside its documents.
+  # What a Windows user unzips: the program beside its documents, the manual
+  # page as text, and both manifests, each named for the files it fits.
   install(TARGETS quorvandel-testgen RUNTIME DESTINATION .)
-  install(FILES ${QUORVANDEL_DOCS} DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION .)
+  install(FILES ${QUORVANDEL_MANIFESTS}/testset-crlf.sha256 DESTINATION .)
+  install(FILES ${QUORVANDEL_MANIFESTS}/testset.sha256 DESTINATION . RENAME testset-lf.sha256)
+  find_program(GROFF groff)
+  if(GROFF)
+    # Plain text, no overstriking or escapes, with CR LF for Notepad.
+    execute_process(COMMAND ${GROFF} -man -Tascii -P-c -P-b -P-u ${QUORVANDEL_MAN_PAGE}
+                    OUTPUT_VARIABLE manual COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" "\r\n" manual "${manual}")
+    file(WRITE ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.txt "${manual}")
+    install(FILES ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.txt DESTINATION .)
+  else()
+    message(WARNING "no groff: the .zip gets no text of the manual page")
+  endif()
   set(CPACK_GENERATOR ZIP)
 else()
+  set(docs share/doc/${QUORVANDEL_PACKAGE})
+  # Made when configuring, as the manual page is; compressed as Debian wants
+  # them: gzip -9n, no name or time inside.
+  find_program(GZIP gzip REQUIRED)
+  quorvandel_debian_changelog(${QUORVANDEL_PACKAGE} "${QUORVANDEL_MAINTAINER}" ${QUORVANDEL_DOC_BUILD}/changelog)
+  quorvandel_debian_copyright(${QUORVANDEL_PACKAGE} "${QUORVANDEL_MAINTAINER}" ${QUORVANDEL_DOC_BUILD}/copyright)
+  foreach(file quorvandel-testgen.1 changelog)
+    execute_process(COMMAND ${GZIP} -9n -c ${QUORVANDEL_DOC_BUILD}/${file}
+                    OUTPUT_FILE ${QUORVANDEL_DOC_BUILD}/${file}.gz COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+
   install(TARGETS quorvandel-testgen RUNTIME DESTINATION bin)
-  install(FILES ${QUORVANDEL_DOCS} DESTINATION share/doc/quorvandel-testgen)
+  install(FILES ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1.gz DESTINATION share/man/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
+          ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
+          DESTINATION ${docs})
   set(CPACK_GENERATOR DEB TGZ)
 endif()
 
-set(CPACK_PACKAGE_NAME quorvandel-testgen)
-set(CPACK_PACKAGE_VENDOR "The Quorvandel test-set generator developers")
+set(CPACK_PACKAGE_NAME ${QUORVANDEL_PACKAGE})
+set(CPACK_PACKAGE_VENDOR "${QUORVANDEL_AUTHORS}")
+set(CPACK_PACKAGE_CONTACT "${QUORVANDEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of the fixed ${QUORVANDEL_TEST_COUNT}-file test set of the Quorvandel task")
 set(CPACK_PACKAGE_DESCRIPTION
     "Writes the complete, fixed set of ${QUORVANDEL_TEST_COUNT} input files for the Quorvandel task:\n"
-    "n points and q query points with k integer coordinates each. The set is\n"
-    "the same, byte for byte, on every platform. The program can also check a\n"
-    "folder against the set (--verify) and validate any test file strictly\n"
-    "against the task's input format and limits (--validate).")
+    "n points and q query points with k integer coordinates each. Every build\n"
+    "on every platform writes the same numbers; the files end their lines as\n"
+    "the platform's text files do (LF, CR LF on Windows), or as asked. The\n"
+    "program can also write one test to standard output for a judge's\n"
+    "pipeline, list the set with each file's SHA-256, check a folder against\n"
+    "the set (--verify) and validate any test file strictly against the\n"
+    "task's input format and limits (--validate).")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvandel developers <maintainers@quorvandel.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVANDEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -21,8 +21,10 @@ dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | so
 [ "$dlls" = "$(printf 'kernel32.dll\nmsvcrt.dll')" ] ||
     fail "the .exe needs other DLLs than KERNEL32.dll and msvcrt.dll: $(echo $dlls)"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# Everything, wine's prefix and its server's folder too, inside the build folder.
+work=$(mktemp -d "$build_root/run-$preset-XXXXXX")
+mkdir "$work/tmp"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all TMPDIR=$work/tmp
 wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
 cleanup() {

@@ -5,6 +5,8 @@ failures=0
 # The set as the manifest beside these helpers has it, a line a file in the
 # order of the tests: COUNT files, tests 0 to LAST.
 SET_MANIFEST=$(dirname "${BASH_SOURCE[0]}")/testset.sha256
+# The same set as Windows writes it, CR LF: the wine runs' files.
+CRLF_MANIFEST=$(realpath "$(dirname "${BASH_SOURCE[0]}")/testset-crlf.sha256")
 COUNT=$(wc -l <"$SET_MANIFEST")
 LAST=$((COUNT - 1))
 
@@ -112,7 +114,8 @@ check_crlf() {
 }
 
 # Checks tests $2 to $3 in folder $1 as Windows writes them: CR LF line
-# ends, and the manifest's bytes once the CRs are gone.
+# ends, the manifest's bytes once the CRs are gone, and the CR LF manifest's
+# bytes as they are.
 check_crlf_set() {
     local name expected actual
     for name in $(names "$2" "$3"); do
@@ -120,6 +123,9 @@ check_crlf_set() {
         expected=$(grep -F "  $name" "$manifest" | cut -d ' ' -f 1)
         actual=$(tr -d '\r' <"$1/$name" | sha256sum | cut -d ' ' -f 1)
         [ "$expected" = "$actual" ] || fail "$name: other numbers than on Linux"
+        expected=$(grep -F "  $name" "$CRLF_MANIFEST" | cut -d ' ' -f 1)
+        actual=$(sha256sum <"$1/$name" | cut -d ' ' -f 1)
+        [ "$expected" = "$actual" ] || fail "$name: not the CR LF manifest's bytes"
     done
 }
 

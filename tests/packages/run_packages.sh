@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Makes the packages with CPack as the package workflows do, unpacks each
 # (dpkg-deb -x, tar, unzip), runs the packaged program in an empty folder
-# (the .exe under wine) and checks the set and the documents beside it.
+# (the .exe under wine) and checks the set, the documents beside it and the
+# manual page; lintian must find nothing to warn of in the .deb.
 # Usage: run_packages.sh --cmake CMAKE --cpack CPACK --source SOURCE_DIR
-#     --build-root DIR --manifest MANIFEST --dpkg-deb DPKG_DEB --unzip UNZIP
-#     --wine WINE64 --version VERSION --werror ON|OFF
+#     --build-root DIR --manifest MANIFEST
+#     --dpkg-deb DPKG_DEB --unzip UNZIP --wine WINE64 --lintian LINTIAN
+#     --man MAN --version VERSION --werror ON|OFF
 set -euo pipefail
 . "$(dirname "$0")/../Testgen/testgen_lib.sh"
 
 named_args "$@"
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# Everything, wine's prefix and its server's folder too, inside the build folder.
+mkdir -p "$build_root"
+work=$(mktemp -d "$build_root/run-XXXXXX")
+mkdir "$work/tmp"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 TMPDIR=$work/tmp
 cleanup() {
     "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
     rm -rf "$work"
@@ -27,27 +32,36 @@ package() {
 }
 
 # Runs program $3 (with runner $2, e.g. wine) in an empty folder and checks
-# the set: the manifest's bytes, with CR LF line ends under wine; $1 names it.
+# the set against manifest $4; $1 names it.
 check_program() {
-    local what=$1 runner=$2 program=$3 dir
+    local what=$1 runner=$2 program=$3 against=$4 dir
     dir=$(mktemp -d "$work/run-XXXX")
     run_in_crlf "$dir" $runner "$program"
     check_complete_run "$dir"
-    if [ -n "$runner" ]; then
-        check_crlf_set "$dir" 0 "$LAST"
-    else
-        (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$what: files differ from the manifest"
-    fi
+    (cd "$dir" && sha256sum --quiet -c "$against") || fail "$what: files differ from $(basename "$against")"
+    [ -z "$runner" ] || check_crlf_set "$dir" 0 "$LAST"
     out=$($runner "$program" --version | tr -d '\r' | head -n 1)
     [ "$out" = "quorvandel-testgen $version" ] || fail "$what: --version says $out"
 }
 
-# Checks that folder $1 holds the documents.
+# Checks that folder $2 holds documents $3..., none empty; $1 names the package.
 check_docs() {
-    for doc in README.md LICENSE testset.sha256; do
-        [ -s "$2/$doc" ] || fail "$1: no $doc"
+    local what=$1 dir=$2
+    shift 2
+    for doc in "$@"; do
+        [ -s "$dir/$doc" ] || fail "$what: no $doc"
     done
-    cmp -s "$2/testset.sha256" "$manifest" || fail "$1: the manifest is not the project's"
+}
+
+# Checks the manual page $2 of package $1: it renders without a warning,
+# with its name and this version.
+check_man() {
+    local page
+    [ -s "$2" ] || { fail "$1: no manual page"; return; }
+    page=$(MANWIDTH=80 "$man" --warnings -l "$2" 2>"$work/man.err")
+    [ ! -s "$work/man.err" ] || fail "$1: the manual page renders with warnings: $(head -c 300 "$work/man.err")"
+    grep -qE "quorvandel-testgen +- +write, +list," <<<"$page" || fail "$1: the manual page has no NAME"
+    grep -q "quorvandel-testgen $version" <<<"$page" || fail "$1: the manual page is not of version $version"
 }
 
 # --- Linux: .deb and .tar.gz ----------------------------------------------------
@@ -63,14 +77,27 @@ for field in "Package: quorvandel-testgen" "Version: $version" "Section: devel" 
 done
 mkdir "$work/deb"
 "$dpkg_deb" -x "$deb" "$work/deb"
-check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen"
-check_docs ".deb" "$work/deb/usr/share/doc/quorvandel-testgen"
+check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen" "$manifest"
+docs=$work/deb/usr/share/doc/quorvandel-testgen
+check_docs ".deb" "$docs" README.md testset.sha256 copyright changelog.gz
+cmp -s "$docs/testset.sha256" "$manifest" || fail ".deb: the manifest is not the project's"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$docs/copyright" &&
+    grep -q '^License: Expat$' "$docs/copyright" || fail ".deb: the copyright file is not machine-readable, or not Expat"
+[ "$(zcat "$docs/changelog.gz" | head -n 1)" = "quorvandel-testgen ($version) unstable; urgency=medium" ] ||
+    fail ".deb: the changelog does not start with this version: $(zcat "$docs/changelog.gz" | head -n 1)"
+check_man ".deb" "$work/deb/usr/share/man/man1/quorvandel-testgen.1.gz"
+# lintian: no error and no warning (its notes, I:, and its own complaint about root aside).
+"$lintian" "$deb" >"$work/lintian.txt" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null; then
+    fail ".deb: lintian says $(grep -E '^[EW]: ' "$work/lintian.txt" | paste -sd '|')"
+fi
 
 mkdir "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
 top=$work/tgz/quorvandel-testgen-$version-Linux
-check_program ".tar.gz" "" "$top/bin/quorvandel-testgen"
-check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen"
+check_program ".tar.gz" "" "$top/bin/quorvandel-testgen" "$manifest"
+check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
+check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 
 # --- Windows: .zip ---------------------------------------------------------------
 package package-windows
@@ -80,7 +107,13 @@ zip=$build_root/package-windows/quorvandel-testgen-$version-win64.zip
 mkdir "$work/zip"
 "$unzip" -q "$zip" -d "$work/zip"
 top=$work/zip/quorvandel-testgen-$version-win64
-check_program ".zip" "$wine" "$top/quorvandel-testgen.exe"
-check_docs ".zip" "$top"
+check_docs ".zip" "$top" README.md LICENSE CHANGELOG.md testset-lf.sha256 testset-crlf.sha256 quorvandel-testgen.txt
+cmp -s "$top/testset-lf.sha256" "$manifest" || fail ".zip: the LF manifest is not the project's"
+cmp -s "$top/testset-crlf.sha256" "$CRLF_MANIFEST" || fail ".zip: the CR LF manifest is not the project's"
+# The .exe's own set against the CR LF manifest it ships with.
+check_program ".zip" "$wine" "$top/quorvandel-testgen.exe" "$top/testset-crlf.sha256"
+grep -q "quorvandel-testgen $version" "$top/quorvandel-testgen.txt" && check_crlf "$top/quorvandel-testgen.txt" ||
+    fail ".zip: the manual page's text is not this version's, or not CR LF"
+! grep -q $'\b' "$top/quorvandel-testgen.txt" || fail ".zip: the manual page's text has overstriking"
 
 finish "the .deb, the .tar.gz and the .zip"
