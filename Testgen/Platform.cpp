@@ -427,6 +427,29 @@ std::FILE* openRegularFile(const char* name, bool& notRegular, int& err)
 #endif
 }
 
+bool writeAll(std::FILE* stream, const char* data, std::size_t len)
+{
+#ifdef _WIN32
+    return std::fwrite(data, 1, len, stream) == len;
+#else
+    const int fd = fileno(stream);
+    while (len > 0) {
+        const ssize_t written = write(fd, data, len);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        len -= static_cast<std::size_t>(written);
+    }
+    return true;
+#endif
+}
+
 bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
 {
     const std::size_t dirLen = std::strlen(dir);

@@ -87,6 +87,12 @@ int forEachFile(const char* dir, void (*visit)(const char* name, void* context),
 // on failure, or err 0 and notRegular set.
 std::FILE* openRegularFile(const char* name, bool& notRegular, int& err);
 
+// Writes all len bytes at data to stream, which nothing was written to
+// through stdio: on POSIX straight to its descriptor with write(2),
+// retrying short writes and EINTR, so that a block costs one call and no
+// copy; on Windows through the stream. False, with errno set, on failure.
+bool writeAll(std::FILE* stream, const char* data, std::size_t len);
+
 // dir/name into path, name alone for the current folder "."; no second
 // separator after one that dir ends with. False if it does not fit.
 bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name);

@@ -121,7 +121,7 @@ bool checkRows(const int (*rows)[DIM], int count)
 // Returns false, with errno set by the stream, when the block cannot be written.
 bool writeBlock(void* file, const char* data, std::size_t len)
 {
-    const bool written = std::fwrite(data, 1, len, static_cast<std::FILE*>(file)) == len;
+    const bool written = platform::writeAll(static_cast<std::FILE*>(file), data, len);
     stopIfSignalled();
     return written;
 }

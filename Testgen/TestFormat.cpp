@@ -84,8 +84,10 @@ static_assert(1 + HEAD_DIGITS + QUAD_COPY <= PUT_INT_ROOM, "putInt keeps within 
 
 // One formatted write per number costs several times the whole run, so
 // lines are formatted here and handed on a block at a time. The block is
-// small and fixed: a file never sits in memory whole.
-char block[1 << 18];
+// fixed, a file never sits in memory whole, and page-aligned: the kernel
+// copies whole pages of it the fastest. 1 MiB was the fastest of 256 KiB
+// to 2 MiB.
+alignas(4096) char block[1 << 20];
 // Room for the longest line: DIM - 1 numbers of the longest size with their
 // spaces, the last with all that putInt may store, and the LF after a CR.
 constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM + 1;

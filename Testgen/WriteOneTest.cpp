@@ -11,7 +11,7 @@ namespace {
 // False, with errno set by the stream, when the block cannot be written.
 bool writeBlock(void* stream, const char* data, std::size_t len)
 {
-    return std::fwrite(data, 1, len, static_cast<std::FILE*>(stream)) == len;
+    return platform::writeAll(static_cast<std::FILE*>(stream), data, len);
 }
 
 }  // namespace

@@ -44,16 +44,18 @@ awk '
 for call in openat close rename; do
     [ "$(grep -c "^$call " "$work/calls.txt")" -eq "$COUNT" ] || fail "trace: not $COUNT ${call} calls on test files"
 done
-[ "$(grep -c '^write ' "$work/calls.txt")" -ge 100 ] || fail "trace: too few writes of test files"
+# Every test file takes at least one write, the large ones many (blocks of 1 MiB).
+[ "$(grep '^write ' "$work/calls.txt" | cut -d ' ' -f 3 | sort -u | wc -l)" -eq "$COUNT" ] ||
+    fail "trace: not every test file is written"
 
 # The error each kind of call is failed with, and its text.
 declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [rename]=EXDEV)
 declare -A REASON=([EACCES]="Permission denied" [ENOSPC]="No space left on device"
     [EIO]="Input/output error" [EXDEV]="Invalid cross-device link")
 
-# Every open, close and rename, and every seventh write.
+# Every open, close and rename, and every third write.
 grep -E '^(openat|close|rename) ' "$work/calls.txt" >"$work/faults.txt"
-grep '^write ' "$work/calls.txt" | awk 'NR % 7 == 1' >>"$work/faults.txt"
+grep '^write ' "$work/calls.txt" | awk 'NR % 3 == 1' >>"$work/faults.txt"
 
 mkdir "$work/older"
 (cd "$work/older" && "$gen" 2>/dev/null)
@@ -98,6 +100,13 @@ for call in write close rename; do
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
     check_no_partial "$dir" "$manifest" "$case"
 done
+
+# --- writes interrupted by a signal: each is tried again, and the set is whole ---
+dir=$work/eintr
+mkdir "$dir"
+run_traced "$dir" -e inject=write:error=EINTR:when=2+2
+[ "$status" -eq 0 ] || fail "every other write interrupted: exit $status, not 0"
+(cd "$dir" && sha256sum --quiet -c "$manifest") || fail "every other write interrupted: not the set"
 
 # --- a leftover of a killed run that cannot be removed -------------------------
 dir=$work/leftover
