@@ -79,7 +79,7 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
             const int n = MAX - k, q = MAX / k;
             Collected c;
             ASSERT_TRUE(formatTest(n, k, q, a, b, ends, collect, &c));
-            EXPECT_GT(c.blocks, 2) << "crosses no block boundary";
+            EXPECT_GE(c.blocks, 2) << "crosses no block boundary";
             const std::string lf = referenceTest(n, k, q, a, b);
             const std::string expected = ends == LineEnd::CRLF ? withCrlf(lf) : lf;
             ASSERT_EQ(c.bytes.size(), expected.size());
@@ -92,7 +92,11 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
 
 TEST(FormatTest, StopsAtTheFirstBlockTheSinkRefuses)
 {
+    // The longest numbers: many blocks.
     static int a[MAX][DIM], b[MAX][DIM];
+    for (int i = 0; i < MAX; ++i) {
+        for (int d = 0; d < DIM; ++d) a[i][d] = b[i][d] = MIN_COORD;
+    }
     for (const int refuseAt : {0, 3}) {
         Collected c;
         c.refuseAt = refuseAt;
