@@ -232,7 +232,7 @@ void checkWhole(Reading& r)
 
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
-    line = CommandLine{Mode::RUN, 0, ".", FileEnds::TEXT_MODE, false, 0, argv + 1};
+    line = CommandLine{Mode::RUN, 0, ".", FileEnds::PLATFORM, false, 0, argv + 1};
     error[0] = '\0';
     Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, 0};
     bool optionsEnded = false;

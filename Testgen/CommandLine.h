@@ -13,7 +13,7 @@ struct CommandLine {
     Mode mode;
     int test;             // --test N
     const char* folder;   // -o DIR for the run; --verify's DIR; "." if none
-    FileEnds ends;        // --line-ends, else TEXT_MODE
+    FileEnds ends;        // --line-ends, else PLATFORM
     bool quiet;           // -q
     int operandCount;     // --validate's FILEs
     char** operands;

@@ -201,7 +201,7 @@ int pendingStopSignal() { return pendingSignal; }
 #endif
 }
 
-std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& err)
+std::FILE* createExclusive(const char* name, FileHold& hold, int& err)
 {
     hold = NO_HOLD;
 #ifdef _WIN32
@@ -222,8 +222,8 @@ std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& e
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const int fd = marker == INVALID_HANDLE_VALUE
                        ? -1
-                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | (binary ? _O_BINARY : _O_TEXT));
-    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, binary ? "wb" : "wt");
+                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "wb");
     if (f == nullptr) {
         err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
         if (fd != -1) {
@@ -238,7 +238,6 @@ std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& e
     hold.h = static_cast<long long>(reinterpret_cast<intptr_t>(marker));
     return f;
 #else
-    (void)binary;
     const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         err = errno;
@@ -430,11 +429,18 @@ std::FILE* openRegularFile(const char* name, bool& notRegular, int& err)
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)
 {
 #ifdef _WIN32
-    return std::fwrite(data, 1, len, stream) == len;
+    const int fd = _fileno(stream);
 #else
     const int fd = fileno(stream);
+#endif
     while (len > 0) {
-        const ssize_t written = write(fd, data, len);
+#ifdef _WIN32
+        // _write takes an unsigned count: at most 1 GiB a call.
+        const unsigned int chunk = len < (1u << 30) ? static_cast<unsigned int>(len) : 1u << 30;
+        const long long written = _write(fd, data, chunk);
+#else
+        const long long written = write(fd, data, len);
+#endif
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -447,7 +453,6 @@ bool writeAll(std::FILE* stream, const char* data, std::size_t len)
         len -= static_cast<std::size_t>(written);
     }
     return true;
-#endif
 }
 
 bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)

@@ -11,6 +11,14 @@
 
 namespace platform {
 
+// Whether a text file's lines end with CR LF here, as the runtime's text
+// mode writes them.
+#ifdef _WIN32
+constexpr bool TEXT_ENDS_CRLF = true;
+#else
+constexpr bool TEXT_ENDS_CRLF = false;
+#endif
+
 // The eight bytes at p as one number, the first byte lowest, whatever the
 // processor's byte order.
 inline std::uint64_t loadLittle64(const void* p)
@@ -62,11 +70,10 @@ constexpr FileHold NO_HOLD = {-1};
 
 // Creates the file name, which must not exist (a symbolic link or anything
 // else there fails with EEXIST), with the permissions fopen would give, and
-// opens it for writing as a binary stream or a text-mode one (where a
-// newline becomes the platform's line ending); holds it as in-use. nullptr
-// with err set on failure. EAGAIN means that another process looked at the
-// file in the very moment it was made: try another name.
-std::FILE* createExclusive(const char* name, bool binary, FileHold& hold, int& err);
+// opens it for writing as a binary stream; holds it as in-use. nullptr with
+// err set on failure. EAGAIN means that another process looked at the file
+// in the very moment it was made: try another name.
+std::FILE* createExclusive(const char* name, FileHold& hold, int& err);
 void releaseHold(FileHold& hold);
 
 // File calls returning 0 or the errno of the failure. removeFile never
@@ -87,10 +94,10 @@ int forEachFile(const char* dir, void (*visit)(const char* name, void* context),
 // on failure, or err 0 and notRegular set.
 std::FILE* openRegularFile(const char* name, bool& notRegular, int& err);
 
-// Writes all len bytes at data to stream, which nothing was written to
-// through stdio: on POSIX straight to its descriptor with write(2),
+// Writes all len bytes at data to binary stream, which nothing is written
+// to through stdio, straight to its descriptor (write(2), Windows _write),
 // retrying short writes and EINTR, so that a block costs one call and no
-// copy; on Windows through the stream. False, with errno set, on failure.
+// copy. False, with errno set, on failure.
 bool writeAll(std::FILE* stream, const char* data, std::size_t len);
 
 // dir/name into path, name alone for the current folder "."; no second

@@ -29,9 +29,9 @@ const int queries[5][4] = {
 const int SAMPLE_SHIFT = 10;
 
 // Where the run writes and how, as runPlan was asked; the current folder
-// and the text mode's line ends unless told otherwise.
+// and the platform's line ends unless told otherwise.
 const char* runFolder = ".";
-FileEnds runEnds = FileEnds::TEXT_MODE;
+FileEnds runEnds = FileEnds::PLATFORM;
 
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
 const int PLAN[numTests + 1][3] = {
@@ -142,7 +142,7 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 // written through.
 [[noreturn]] void failCheck(const char* fileName, const char* path)
 {
-    std::FILE* f = beginReplace(runFolder, fileName, runEnds != FileEnds::TEXT_MODE);
+    std::FILE* f = beginReplace(runFolder, fileName);
     if (f == nullptr) failWrite(path, errno);
     int removeErr = 0;
     const int err = endReplace(true, removeErr);
@@ -237,7 +237,7 @@ void printTest(int testNum)
     if (!checkTest()) failCheck(fileName, path);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    std::FILE* f = beginReplace(runFolder, fileName, runEnds != FileEnds::TEXT_MODE);
+    std::FILE* f = beginReplace(runFolder, fileName);
     if (f == nullptr) failWrite(path, errno);
     errno = 0;
     const bool written = putTest(writeBlock, f, lineEndOf(runEnds));

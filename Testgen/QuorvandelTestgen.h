@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Limits.h"
+#include "Platform.h"
 #include "TestFormat.h"
 
 // Number of the last test; the run makes tests 0 to numTests.
@@ -17,12 +18,17 @@ extern int n, k, q;
 extern int a[MAX][DIM];
 extern int b[MAX][DIM];
 
-// How the run writes the files' line ends: LF through a text-mode stream,
-// which makes it the platform's line end (CR LF on Windows), or the one
-// asked for through a binary stream.
-enum class FileEnds { TEXT_MODE, LF, CRLF };
+// The line end of the files: the platform's text line end (CR LF on
+// Windows, LF elsewhere), or one asked for. The formatter writes it, into a
+// binary stream: the runtime's text-mode translation gives the same bytes,
+// but on Windows cuts every block into small writes.
+enum class FileEnds { PLATFORM, LF, CRLF };
 // The line end the formatter writes for ends.
-inline LineEnd lineEndOf(FileEnds ends) { return ends == FileEnds::CRLF ? LineEnd::CRLF : LineEnd::LF; }
+inline LineEnd lineEndOf(FileEnds ends)
+{
+    if (ends == FileEnds::PLATFORM) return platform::TEXT_ENDS_CRLF ? LineEnd::CRLF : LineEnd::LF;
+    return ends == FileEnds::CRLF ? LineEnd::CRLF : LineEnd::LF;
+}
 
 int rand30();
 void genTest(int n_, int k_, int q_);
@@ -47,6 +53,6 @@ void printTest(int testNum);
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests; quiet leaves out the progress and success lines. Returns
 // main's status.
-int runPlan(const char* folder = ".", FileEnds ends = FileEnds::TEXT_MODE, bool quiet = false);
+int runPlan(const char* folder = ".", FileEnds ends = FileEnds::PLATFORM, bool quiet = false);
 
 #endif

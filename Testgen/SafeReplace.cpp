@@ -61,7 +61,7 @@ void removeIfLeftover(const char* name, void* context)
 
 void guardReplacements() { platform::catchStopSignals(removeTempOnSignal); }
 
-std::FILE* beginReplace(const char* dir, const char* name, bool binary)
+std::FILE* beginReplace(const char* dir, const char* name)
 {
     if (!platform::joinPath(targetPath, dir, name)) {
         errno = ENAMETOOLONG;
@@ -76,7 +76,7 @@ std::FILE* beginReplace(const char* dir, const char* name, bool binary)
         // Marked for removal the moment it exists, and not before: a signal
         // in between must neither leave it nor remove another's entry.
         platform::holdStopSignals();
-        tempFile = platform::createExclusive(tempPath, binary, tempHold, err);
+        tempFile = platform::createExclusive(tempPath, tempHold, err);
         std::atomic_signal_fence(std::memory_order_seq_cst);
         if (tempFile != nullptr) tempActive = 1;
         platform::releaseStopSignals();

@@ -15,9 +15,9 @@
 // Makes a stop signal remove the temporary file before the process dies by it.
 void guardReplacements();
 // Creates the temporary file for name in folder dir ("." for the current
-// one), as a binary stream or a text-mode one; nullptr, with errno set, on
-// failure (ENAMETOOLONG for a path longer than the platform layer takes).
-std::FILE* beginReplace(const char* dir, const char* name, bool binary = false);
+// one), as a binary stream; nullptr, with errno set, on failure
+// (ENAMETOOLONG for a path longer than the platform layer takes).
+std::FILE* beginReplace(const char* dir, const char* name);
 // Closes the temporary file; if complete and the close succeeded, renames it
 // into place, otherwise (or when the rename fails) removes it. Returns 0 or
 // the errno of a failed close or rename; removeErr gets 0 or the errno of a

@@ -21,7 +21,8 @@ int writeStore(FileEnds ends)
     if (!checkTest()) return 1;
     // A reader that went away (| head) is a failed write, said as such.
     platform::reportBrokenPipes();
-    if (ends != FileEnds::TEXT_MODE) platform::setBinaryMode(stdout);
+    // The line ends are the formatter's, whatever they are to be.
+    platform::setBinaryMode(stdout);
     errno = 0;
     bool written = putTest(writeBlock, stdout, lineEndOf(ends));
     int err = errno;

@@ -23,7 +23,7 @@ TEST_F(PlatformFiles, CreateExclusiveNeverOpensAnExistingEntry)
     for (const char* name : {"file", "link", "dangling", "hard", "fifo", "folder"}) {
         platform::FileHold hold = platform::NO_HOLD;
         int err = 0;
-        EXPECT_EQ(platform::createExclusive(name, false, hold, err), nullptr) << name;
+        EXPECT_EQ(platform::createExclusive(name, hold, err), nullptr) << name;
         EXPECT_EQ(err, EEXIST) << name;
     }
     EXPECT_EQ(readFile("victim"), "keep\n");

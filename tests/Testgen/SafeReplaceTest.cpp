@@ -192,7 +192,7 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
         close(done[1]);
         platform::FileHold hold;
         int err = 0;
-        std::FILE* f = platform::createExclusive(live.c_str(), false, hold, err);
+        std::FILE* f = platform::createExclusive(live.c_str(), hold, err);
         char c = f != nullptr ? 'y' : 'n';
         if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
         _exit(0);

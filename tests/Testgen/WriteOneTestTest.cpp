@@ -31,7 +31,7 @@ TEST_F(WriteStore, WritesNothingForABrokenLimit)
         validStore();
         c.change();
         std::remove("out.txt");
-        EXPECT_WRITES(writeStore(FileEnds::TEXT_MODE), c.message == nullptr ? 0 : 1,
+        EXPECT_WRITES(writeStore(FileEnds::PLATFORM), c.message == nullptr ? 0 : 1,
                       c.message == nullptr ? "" : c.message);
         EXPECT_TRUE(sameBytes(readFile("out.txt"), c.message == nullptr ? referenceTest(n, k, q, a, b) : ""));
     }
