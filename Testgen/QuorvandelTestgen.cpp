@@ -118,7 +118,7 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
-// Returns false, with errno set by the stream, when the block cannot be written.
+// Returns false, with errno set by the failed write, when the block cannot be written.
 bool writeBlock(void* file, const char* data, std::size_t len)
 {
     const bool written = platform::writeAll(static_cast<std::FILE*>(file), data, len);

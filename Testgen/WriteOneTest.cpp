@@ -8,7 +8,7 @@
 
 namespace {
 
-// False, with errno set by the stream, when the block cannot be written.
+// False, with errno set by the failed write, when the block cannot be written.
 bool writeBlock(void* stream, const char* data, std::size_t len)
 {
     return platform::writeAll(static_cast<std::FILE*>(stream), data, len);
