@@ -4,7 +4,8 @@
 // LANES coordinates are computed side by side from one state, independent of
 // each other: straight-line code that the compiler turns into SIMD lanes.
 // On x86-64 Linux it is compiled twice, for AVX2 and for any processor, and
-// the loader picks one when the program starts.
+// the loader picks one when the program starts; on x86 Windows, likewise,
+// the program on its first call.
 #include "DrawCoords.h"
 
 #include <array>
@@ -35,9 +36,8 @@ constexpr std::array<std::uint32_t, LANES> jumpAdds()
 constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls<2>(), MUL3 = jumpMuls<3>();
 constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds<2>(), ADD3 = jumpAdds<3>();
 
-}  // namespace
-
-QUORVANDEL_CLONES void drawCoords(int* out, int count)
+// The whole of drawCoords, inlined into each copy of it that is compiled for a processor.
+QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
 {
     std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
     int i = 0;
@@ -57,3 +57,23 @@ QUORVANDEL_CLONES void drawCoords(int* out, int count)
         out[i] = toCoord(rand30Of(r1, r2, r3));
     }
 }
+
+}  // namespace
+
+#ifdef QUORVANDEL_AVX2
+namespace {
+QUORVANDEL_AVX2 void drawLanesAvx2(int* out, int count) { drawLanes(out, count); }
+void drawLanesAnywhere(int* out, int count) { drawLanes(out, count); }
+}  // namespace
+
+void drawCoords(int* out, int count)
+{
+    if (platform::hasAvx2()) {
+        drawLanesAvx2(out, count);
+    } else {
+        drawLanesAnywhere(out, count);
+    }
+}
+#else
+QUORVANDEL_CLONES void drawCoords(int* out, int count) { drawLanes(out, count); }
+#endif

@@ -131,6 +131,22 @@ std::uint64_t uniqueBits();
 #define QUORVANDEL_CLONES
 #endif
 
+// Where the loader cannot choose (MinGW-w64 has no ifunc), the choice is the
+// program's: QUORVANDEL_AVX2 marks a second copy of a function for AVX2,
+// which is called when platform::hasAvx2() says the processor and the
+// system run it.
+#if defined(_WIN32) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
+    !defined(__clang__) && !defined(QUORVANDEL_PORTABLE)
+#define QUORVANDEL_AVX2 __attribute__((target("avx2")))
+namespace platform {
+inline bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+}  // namespace platform
+#endif
+
 // For the few small functions of the innermost loops that compilers would
 // otherwise leave as calls.
 #if defined(__GNUC__)
