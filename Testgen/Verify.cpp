@@ -11,7 +11,6 @@
 
 namespace {
 
-enum LineEnds { UNKNOWN, LF, CRLF };
 enum Problem { NONE, DIFFERS, ENDS_EARLY, MORE_AFTER, MIXES, READ_FAILED };
 
 // A file being compared with the set, read in fixed blocks like the writer's.
@@ -21,7 +20,6 @@ struct Comparison {
     std::size_t pos, len;
     long long offset;  // of buf[0] in the file
     int readErr;
-    LineEnds ends;
     Problem problem;
     long long problemAt;  // offset in the file
 };
@@ -46,26 +44,33 @@ bool fill(Comparison& c)
 
 bool endOrError(Comparison& c) { return fail(c, c.readErr != 0 ? READ_FAILED : ENDS_EARLY); }
 
-// A line end of the file where the set has one; the first fixes the kind.
-bool matchLineEnd(Comparison& c)
+// The line end of the file's first line, which every other must have too;
+// LF when there is none in the first block (such a file differs anyway).
+LineEnd firstLineEnd(Comparison& c)
 {
-    const char ch = c.buf[c.pos];
-    if (ch == '\n' && c.ends != CRLF) {
-        c.ends = LF;
-    } else if (ch == '\r') {
-        ++c.pos;
-        if (!fill(c)) return endOrError(c);
-        if (c.buf[c.pos] != '\n') return fail(c, DIFFERS);
-        if (c.ends == LF) return fail(c, MIXES);
-        c.ends = CRLF;
-    } else {
-        return fail(c, ch == '\n' ? MIXES : DIFFERS);
-    }
-    ++c.pos;
-    return true;
+    if (!fill(c)) return LineEnd::LF;
+    const char* lineEnd = static_cast<const char*>(std::memchr(c.buf, '\n', c.len));
+    return lineEnd != nullptr && lineEnd > c.buf && lineEnd[-1] == '\r' ? LineEnd::CRLF : LineEnd::LF;
 }
 
-// Compares the next block of the set with the file.
+// Where the file first differs from the set, made with the file's line ends:
+// another line end there is a mix of line ends, anything else a difference.
+bool classify(Comparison& c, char expected)
+{
+    const char ch = c.buf[c.pos];
+    // An LF line in a CR LF file.
+    if (expected == '\r' && ch == '\n') return fail(c, MIXES);
+    // A CR LF line in an LF file.
+    if (expected == '\n' && ch == '\r') {
+        ++c.pos;
+        if (!fill(c)) return endOrError(c);
+        return fail(c, c.buf[c.pos] == '\n' ? MIXES : DIFFERS);
+    }
+    return fail(c, DIFFERS);
+}
+
+// Compares the next block of the set, in the file's line ends, with the
+// file: whole spans at a time.
 bool compareBlock(void* context, const char* expected, std::size_t count)
 {
     Comparison& c = *static_cast<Comparison*>(context);
@@ -73,27 +78,14 @@ bool compareBlock(void* context, const char* expected, std::size_t count)
     const char* end = expected + count;
     while (e < end) {
         if (!fill(c)) return endOrError(c);
-        if (c.ends == LF) {
-            // In an LF file the bytes are the same: compare whole spans.
-            const std::size_t span = std::min(static_cast<std::size_t>(end - e), c.len - c.pos);
-            if (std::memcmp(e, c.buf + c.pos, span) == 0) {
-                e += span;
-                c.pos += span;
-                continue;
-            }
+        const std::size_t span = std::min(static_cast<std::size_t>(end - e), c.len - c.pos);
+        if (std::memcmp(e, c.buf + c.pos, span) != 0) {
             const char* at = std::mismatch(e, e + span, c.buf + c.pos).first;
             c.pos += static_cast<std::size_t>(at - e);
-            e = at;
+            return classify(c, *at);
         }
-        // Byte by byte: in a CR LF file, up to the first line end, and at a difference.
-        if (*e == '\n') {
-            if (!matchLineEnd(c)) return false;
-        } else if (*e == c.buf[c.pos]) {
-            ++c.pos;
-        } else {
-            return fail(c, DIFFERS);
-        }
-        ++e;
+        e += span;
+        c.pos += span;
     }
     return true;
 }
@@ -187,9 +179,8 @@ int verifySet(const char* dir, bool quiet)
         c.pos = c.len = 0;
         c.offset = 0;
         c.readErr = 0;
-        c.ends = UNKNOWN;
         c.problem = NONE;
-        if (putTest(compareBlock, &c) && fill(c)) c.problem = MORE_AFTER;
+        if (putTest(compareBlock, &c, firstLineEnd(c)) && fill(c)) c.problem = MORE_AFTER;
         if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
         if (report(c, name)) ++bad;
         std::fclose(c.file);

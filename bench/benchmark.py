@@ -1,7 +1,7 @@
 """Times a generator run against copying its finished set and against the
 fprintf writer, alternating the contenders, each into a fresh empty folder;
---test 20 and --list against a run; and --verify and --validate of the
-finished set.
+--test 20 and --list against a run; and --verify (of the set and of its
+CR LF form) and --validate of the finished set.
 
 Usage: benchmark.py GENERATOR FPRINTF_WRITER PEAK_RSS BREAKDOWN [REPETITIONS]
 """
@@ -43,10 +43,13 @@ def main():
         os.mkdir(reference)
         timed([generator], reference)
         names = sorted(os.listdir(reference))
+        reference_crlf = os.path.join(work, "reference-crlf")
+        os.mkdir(reference_crlf)
+        timed([generator, "--line-ends=crlf"], reference_crlf)
         size = sum(os.path.getsize(os.path.join(reference, f)) for f in names)
 
         last = names[-1]
-        contenders = ("run", "copy", "fprintf", "test", "list", "verify", "validate")
+        contenders = ("run", "copy", "fprintf", "test", "list", "verify", "verify-crlf", "validate")
         best = {name: float("inf") for name in contenders}
         for rep in range(repetitions):
             for name in best:
@@ -56,6 +59,8 @@ def main():
                     seconds = timed([generator], folder)
                 elif name == "verify":
                     seconds = timed([generator, "--verify", reference], folder)
+                elif name == "verify-crlf":
+                    seconds = timed([generator, "--verify", reference_crlf], folder)
                 elif name == "validate":
                     seconds = timed([generator, "--validate"] + [os.path.join(reference, f) for f in names], folder)
                 elif name == "test":
@@ -74,7 +79,7 @@ def main():
                               for f in names]
                     if listed != hashed:
                         sys.exit("--list gave other hashes than the set's")
-                elif rep == 0 and name not in ("verify", "validate"):
+                elif rep == 0 and name not in ("verify", "verify-crlf", "validate"):
                     written = [last] if name == "test" else names
                     _, mismatch, errors = filecmp.cmpfiles(reference, folder, written, shallow=False)
                     if mismatch or errors:
@@ -91,7 +96,7 @@ def main():
 
         print(f"{len(names)} files, {size} bytes; best of {repetitions}, alternating")
         for name, seconds in best.items():
-            print(f"  {name:8} {seconds * 1000:8.1f} ms")
+            print(f"  {name:11} {seconds * 1000:8.1f} ms")
         run_ms = best["run"] * 1000
         print(f"  a run: drawing {draw_ms:.1f} ms, formatting {format_ms:.1f} ms, "
               f"the rest (checks, writing, start) {run_ms - draw_ms - format_ms:.1f} ms")
@@ -100,7 +105,8 @@ def main():
         print(f"  test {len(names) - 1} / run  {best['test'] / best['run']:5.2f}  (target <= 0.3; "
               f"its file is {os.path.getsize(os.path.join(reference, last)) / size:.0%} of the bytes)")
         print(f"  list / run      {best['list'] / best['run']:5.2f}")
-        print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3)")
+        print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3; "
+              f"of the CR LF set {best['verify-crlf'] / best['copy']:.2f})")
         print(f"  validate / copy {best['validate'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")
     finally:

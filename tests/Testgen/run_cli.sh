@@ -150,6 +150,12 @@ damage crlf "an LF line in a CR LF file" "Quorvandel.14.in: mixes line ends at l
     "sed -i '7s/\r\$//' Quorvandel.14.in"
 damage crlf "a changed digit in a CR LF file" "Quorvandel.20.in: differs at line 200002" \
     "sed -i '200002s/^-/1/; 200002s/^[0-9]/-&/' Quorvandel.20.in"
+damage set "a lone CR for a line end in an LF file" "Quorvandel.04.in: differs at line 6" \
+    "sed -i '6s/\$/\r/' Quorvandel.04.in && perl -0pi -e 's/\r\n/\rX/' Quorvandel.04.in"
+damage crlf "an LF first line in a CR LF file" "Quorvandel.15.in: mixes line ends at line 2" \
+    "sed -i '1s/\r\$//' Quorvandel.15.in"
+damage crlf "a CR LF file cut after a CR" "Quorvandel.16.in: ends early at line 4" \
+    "head -c \$((\$(head -n 3 Quorvandel.16.in | wc -c) + \$(sed -n 4p Quorvandel.16.in | wc -c) - 1)) Quorvandel.16.in >t && mv t Quorvandel.16.in"
 damage set "a folder under a test's name" "Quorvandel.07.in: not a regular file" \
     "rm Quorvandel.07.in && mkdir Quorvandel.07.in"
 # With no writer, opening a FIFO for reading would wait forever.
