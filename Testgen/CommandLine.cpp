@@ -37,7 +37,6 @@ struct Reading {
     const char* outputName;
     const char* endsName;
     const char* verifyDir;  // from --verify=DIR
-    int operandCount;
 };
 
 // Keeps the first usage error: the one a user meets first on the line.
@@ -209,21 +208,20 @@ void checkWhole(Reading& r)
         usageError(r, "option '%s' does not go with '%s'", r.outputName, modeName);
     if (r.endsName != nullptr && (line.mode == Mode::VERIFY || line.mode == Mode::VALIDATE))
         usageError(r, "option '%s' does not go with '%s'", r.endsName, modeName);
-    line.operandCount = r.operandCount;
     switch (line.mode) {
         case Mode::VERIFY:
-            if (r.verifyDir != nullptr && r.operandCount > 0) {
+            if (r.verifyDir != nullptr && line.operandCount > 0) {
                 usageError(r, "unexpected argument '%s'", line.operands[0]);
-            } else if (r.operandCount > 1) {
+            } else if (line.operandCount > 1) {
                 usageError(r, "unexpected argument '%s'", line.operands[1]);
             }
-            line.folder = r.verifyDir != nullptr ? r.verifyDir : (r.operandCount == 1 ? line.operands[0] : ".");
+            line.folder = r.verifyDir != nullptr ? r.verifyDir : (line.operandCount == 1 ? line.operands[0] : ".");
             break;
         case Mode::VALIDATE:
-            if (r.operandCount == 0) usageError(r, "option '%s' needs at least one FILE", modeName);
+            if (line.operandCount == 0) usageError(r, "option '%s' needs at least one FILE", modeName);
             break;
         default:
-            if (r.operandCount > 0) usageError(r, "unexpected argument '%s'", line.operands[0]);
+            if (line.operandCount > 0) usageError(r, "unexpected argument '%s'", line.operands[0]);
             break;
     }
 }
@@ -234,13 +232,13 @@ bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USA
 {
     line = CommandLine{Mode::RUN, 0, ".", FileEnds::PLATFORM, false, 0, argv + 1};
     error[0] = '\0';
-    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, 0};
+    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
         if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
             // Moved forward: never past an argument still to be read.
-            argv[1 + r.operandCount++] = arg;
+            argv[1 + line.operandCount++] = arg;
             continue;
         }
         if (std::strcmp(arg, "--") == 0) {

@@ -13,7 +13,7 @@ namespace {
 
 enum Problem { NONE, DIFFERS, ENDS_EARLY, MORE_AFTER, MIXES, READ_FAILED };
 
-// A file being compared with the set, read in fixed blocks like the writer's.
+// A file being compared with the set, read in fixed blocks.
 struct Comparison {
     std::FILE* file;
     char buf[1 << 18];

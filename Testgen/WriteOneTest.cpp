@@ -24,12 +24,10 @@ int writeStore(FileEnds ends)
     // The line ends are the formatter's, whatever they are to be.
     platform::setBinaryMode(stdout);
     errno = 0;
+    // The blocks go to the descriptor, not through the stream's buffer: there
+    // is nothing to flush, but closing can still fail.
     bool written = putTest(writeBlock, stdout, lineEndOf(ends));
     int err = errno;
-    if (written && std::fflush(stdout) != 0) {
-        written = false;
-        err = errno;
-    }
     if (std::fclose(stdout) != 0 && written) {
         written = false;
         err = errno;

@@ -11,8 +11,8 @@ set(QUORVANDEL_DOC_BUILD ${PROJECT_BINARY_DIR}/doc)
 # The documents below are made when configuring, from these sources.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE)
-configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.1.in ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1 @ONLY)
 set(QUORVANDEL_MAN_PAGE ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1)
+configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.1.in ${QUORVANDEL_MAN_PAGE} @ONLY)
 
 if(WIN32)
   # What a Windows user unzips: the program beside its documents, the manual
