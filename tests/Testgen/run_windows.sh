@@ -22,16 +22,7 @@ dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | so
     fail "the .exe needs other DLLs than KERNEL32.dll and msvcrt.dll: $(echo $dlls)"
 
 # Everything, wine's prefix and its server's folder too, inside the build folder.
-work=$(mktemp -d "$build_root/run-$preset-XXXXXX")
-mkdir "$work/tmp"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all TMPDIR=$work/tmp
-wineserver=$(dirname "$wine")/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
-cleanup() {
-    [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+wine_work "$build_root/run-$preset"
 # Makes the prefix up front, so that its messages stay out of the runs' output.
 "$wine" wineboot --init >/dev/null 2>&1
 

@@ -129,6 +129,19 @@ check_crlf_set() {
     done
 }
 
+# Makes $work, a new folder $1-XXXXXX, for a test that runs "$wine": wine's
+# prefix and its server's folder (TMPDIR) go inside it, so that nothing is
+# left in /tmp or ~. On exit, stops that wine's server and removes $work.
+wine_work() {
+    mkdir -p "$(dirname "$1")"
+    work=$(mktemp -d "$1-XXXXXX")
+    mkdir "$work/tmp"
+    export WINEPREFIX=$work/prefix WINEDEBUG=-all TMPDIR=$work/tmp
+    wineserver=$(dirname "$wine")/wineserver
+    [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+    trap '[ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
 # The temporary files left in folder $1, space-separated.
 leftovers() {
     (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)

@@ -13,15 +13,8 @@ set -euo pipefail
 named_args "$@"
 
 # Everything, wine's prefix and its server's folder too, inside the build folder.
-mkdir -p "$build_root"
-work=$(mktemp -d "$build_root/run-XXXXXX")
-mkdir "$work/tmp"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 TMPDIR=$work/tmp
-cleanup() {
-    "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+export WINEARCH=win64
+wine_work "$build_root/run"
 
 # Builds with package preset $1 into $build_root/$1 and packages it.
 package() {
