@@ -1,7 +1,7 @@
 // The platform layer: all that differs between platforms, compilers and
 // processors (byte order, a bit scan and compiler marks here; signals and
-// file calls in Platform.cpp), so that the rest of the program is one code
-// path.
+// file calls in Platform.cpp; AVX2 kernels in PlatformAvx2.cpp), so that the
+// rest of the program is one code path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
@@ -29,6 +29,16 @@ inline std::uint64_t loadLittle64(const void* p)
     x = __builtin_bswap64(x);
 #endif
     return x;
+}
+
+// Stores x as the eight bytes at p, the lowest first, whatever the
+// processor's byte order.
+inline void storeLittle64(void* p, std::uint64_t x)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    std::memcpy(p, &x, sizeof x);
 }
 
 // The index of the lowest set bit of x, which must not be 0.
@@ -131,20 +141,25 @@ std::uint64_t uniqueBits();
 #define QUORVANDEL_CLONES
 #endif
 
+// Where the code for a processor is chosen when the program runs: x86 with
+// GCC or Clang, not in a portable-only build. platform::hasAvx2 tells
+// whether the processor and the system run AVX2 code.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
+#define QUORVANDEL_X86_KERNELS
+namespace platform {
+// A load and a test: the runtime reads the processor before main. (No
+// function-local static to cache it, whose guard would be the one thing
+// the program needs of the C++ runtime's library.)
+inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+}  // namespace platform
+#endif
+
 // Where the loader cannot choose (MinGW-w64 has no ifunc), the choice is the
 // program's: QUORVANDEL_AVX2 marks a second copy of a function for AVX2,
 // which is called when platform::hasAvx2() says the processor and the
 // system run it.
-#if defined(_WIN32) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
-    !defined(__clang__) && !defined(QUORVANDEL_PORTABLE)
+#if defined(_WIN32) && defined(QUORVANDEL_X86_KERNELS) && !defined(__clang__)
 #define QUORVANDEL_AVX2 __attribute__((target("avx2")))
-namespace platform {
-inline bool hasAvx2()
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
-}  // namespace platform
 #endif
 
 // For the few small functions of the innermost loops that compilers would

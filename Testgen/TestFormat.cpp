@@ -3,9 +3,11 @@
 #include "TestFormat.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "Platform.h"
+#include "PlatformAvx2.h"
 
 namespace {
 
@@ -124,16 +126,17 @@ char* putBlock(Blocks& out, char* p)
     return out.sink(out.context, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
-// Makes room for one more line, handing the block on when it is nearly full.
-char* roomForLine(Blocks& out, char* p)
+// Makes room for lines more lines, handing the block on when it is nearly full.
+char* roomForLines(Blocks& out, char* p, int lines)
 {
-    return p <= block + sizeof block - LINE_ROOM ? p : putBlock(out, p);
+    return p <= block + sizeof block - lines * LINE_ROOM ? p : putBlock(out, p);
 }
+char* roomForLine(Blocks& out, char* p) { return roomForLines(out, p, 1); }
 
 // COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for
 // any k. CRLF as in Blocks, fixed so that the line end costs what LF alone did.
 template <int COLS, int CRLF>
-char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRowsOneByOne(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 {
     const int cols = COLS != 0 ? COLS : k;
     for (int i = 0; i < count; ++i) {
@@ -143,6 +146,61 @@ char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
         p = endLine(p, CRLF);
     }
     return p;
+}
+
+// Where the processor has AVX2, the numbers of a chunk of rows are
+// converted eight at a time into words (PlatformAvx2.h), which are then
+// placed with one store each: faster than putInt's table copies. A chunk
+// with a number too long for a word (only -1000000 and below) goes one by one.
+const int CHUNK_ROWS = 64;
+// A line of words stores at most DIM words, each from where the one before
+// ends, and the LF after a CR.
+static_assert(DIM * 8 + 1 <= LINE_ROOM, "a line of words keeps within LINE_ROOM");
+static_assert(CHUNK_ROWS * LINE_ROOM <= static_cast<int>(sizeof block), "a chunk fits a block");
+std::uint64_t chunkWords[CHUNK_ROWS * DIM];
+std::uint32_t chunkSizes[CHUNK_ROWS * DIM];
+
+template <int COLS, int CRLF>
+char* putRowsInWords(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+{
+    int columns[CHUNK_ROWS * DIM];
+    for (int i = 0; i < count; i += CHUNK_ROWS) {
+        const int rowsNow = count - i < CHUNK_ROWS ? count - i : CHUNK_ROWS;
+        // The numbers of the chunk one after another: the rows themselves when full.
+        const int* values = &rows[i][0];
+        if (COLS != DIM) {
+            for (int r = 0; r < rowsNow; ++r) {
+                for (int d = 0; d < COLS; ++d) columns[r * COLS + d] = rows[i + r][d];
+            }
+            values = columns;
+        }
+        if (!platform::avx2DecimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
+            p = putRowsOneByOne<COLS, CRLF>(out, p, rows + i, rowsNow, k);
+            if (p == nullptr) return nullptr;
+            continue;
+        }
+        p = roomForLines(out, p, rowsNow);
+        if (p == nullptr) return nullptr;
+        const std::uint64_t* word = chunkWords;
+        const std::uint32_t* size = chunkSizes;
+        for (int r = 0; r < rowsNow; ++r) {
+            for (int d = 0; d < COLS; ++d) {
+                platform::storeLittle64(p, *word++);
+                p += *size++;
+            }
+            p = endLine(p, CRLF);
+        }
+    }
+    return p;
+}
+
+template <int COLS, int CRLF>
+char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+{
+    if constexpr (COLS != 0) {
+        if (platform::runsAvx2Kernels()) return putRowsInWords<COLS, CRLF>(out, p, rows, count, k);
+    }
+    return putRowsOneByOne<COLS, CRLF>(out, p, rows, count, k);
 }
 
 template <int CRLF>

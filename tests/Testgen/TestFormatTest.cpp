@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,6 +83,30 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
             EXPECT_GE(c.blocks, 2) << "crosses no block boundary";
             const std::string lf = referenceTest(n, k, q, a, b);
             const std::string expected = ends == LineEnd::CRLF ? withCrlf(lf) : lf;
+            ASSERT_EQ(c.bytes.size(), expected.size());
+            const std::size_t at =
+                std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
+            EXPECT_EQ(at, expected.size()) << "first difference at byte " << at;
+        }
+    }
+}
+
+// Every number of the limits in every dimension, whichever way the
+// processor formats them, against snprintf.
+TEST(FormatTest, GivesTheBytesOfSnprintfForEveryNumberInEveryDimension)
+{
+    static int a[MAX][DIM], b[MAX][DIM];
+    for (int k = 1; k <= DIM; ++k) {
+        for (int next = MIN_COORD; next <= MAX_COORD;) {
+            SCOPED_TRACE("k = " + std::to_string(k) + ", from " + std::to_string(next));
+            for (int (*rows)[DIM] : {a, b}) {
+                for (int i = 0; i < MAX; ++i) {
+                    for (int d = 0; d < k; ++d) rows[i][d] = next <= MAX_COORD ? next++ : 0;
+                }
+            }
+            Collected c;
+            ASSERT_TRUE(formatTest(MAX, k, MAX, a, b, LineEnd::LF, collect, &c));
+            const std::string expected = referenceTest(MAX, k, MAX, a, b);
             ASSERT_EQ(c.bytes.size(), expected.size());
             const std::size_t at =
                 std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
