@@ -27,6 +27,9 @@
 #if defined(__linux__) || defined(__APPLE__)
 #include <sys/random.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #endif
 
 namespace platform {
@@ -527,6 +530,19 @@ std::uint64_t uniqueBits()
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
+}
+
+bool adviseHugePages(void* start, std::size_t len)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A huge page is given only where the advice covers it whole.
+    const std::size_t whole = (len + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    return madvise(start, whole, MADV_HUGEPAGE) == 0;
+#else
+    (void)start;
+    (void)len;
+    return false;
+#endif
 }
 
 }  // namespace platform

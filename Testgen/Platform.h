@@ -1,10 +1,11 @@
 // The platform layer: all that differs between platforms, compilers and
 // processors (byte order, a bit scan and compiler marks here; signals and
-// file calls in Platform.cpp; AVX2 kernels in PlatformAvx2.cpp), so that the
-// rest of the program is one code path.
+// file calls in Platform.cpp), so that the rest of the program is one code
+// path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,20 @@ void setBinaryMode(std::FILE* stream);
 // Makes a write to a pipe that nobody reads fail with EPIPE, to be reported,
 // instead of ending the process silently by SIGPIPE.
 void reportBrokenPipes();
+
+// Memory that the program goes through whole, such as the test store: in
+// huge pages where the system gives them on request (Linux's transparent
+// huge pages, in either mode), a page fault and a TLB entry for each 2 MiB
+// instead of 512. HUGE_PAGE aligns such memory so that its pages can be huge.
+#ifdef __linux__
+constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
+#else
+constexpr std::size_t HUGE_PAGE = 4096;
+#endif
+// Asks for huge pages for the len bytes at start, which must be aligned at
+// HUGE_PAGE, and for the rest of their last huge page; true if the system
+// took the request. Where it does not, the pages stay as they are.
+bool adviseHugePages(void* start, std::size_t len);
 
 // 64 bits from the system's random source, mixed with the time, the process
 // and a counter, so that each call differs even where that source fails.

@@ -13,10 +13,20 @@
 #include "TestFormat.h"
 
 int n, k, q;
-int a[MAX][DIM];
-int b[MAX][DIM];
+// Aligned and advised so that the store, which the large tests go through
+// whole, lies in huge pages where the system gives them.
+alignas(platform::HUGE_PAGE) int a[MAX][DIM];
+alignas(platform::HUGE_PAGE) int b[MAX][DIM];
 
 namespace {
+
+bool adviseStore()
+{
+    const bool forA = platform::adviseHugePages(a, sizeof a);
+    const bool forB = platform::adviseHugePages(b, sizeof b);
+    return forA && forB;
+}
+[[maybe_unused]] const bool STORE_IN_HUGE_PAGES = adviseStore();
 
 // The sample test, stored shifted by +10 so that every value is in [0, 20].
 const int coords[11][4] = {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Platform.h"
-#include "PlatformAvx2.h"
+#include "DecimalWords.h"
 
 namespace {
 
@@ -88,8 +88,9 @@ static_assert(1 + HEAD_DIGITS + QUAD_COPY <= PUT_INT_ROOM, "putInt keeps within 
 // lines are formatted here and handed on a block at a time. The block is
 // fixed, a file never sits in memory whole, and page-aligned: the kernel
 // copies whole pages of it the fastest. 1 MiB was the fastest of 256 KiB
-// to 2 MiB.
-alignas(4096) char block[1 << 20];
+// to 2 MiB. In a huge page where the system gives them.
+alignas(platform::HUGE_PAGE) char block[1 << 20];
+[[maybe_unused]] const bool BLOCK_IN_HUGE_PAGES = platform::adviseHugePages(block, sizeof block);
 // Room for the longest line: DIM - 1 numbers of the longest size with their
 // spaces, the last with all that putInt may store, and the LF after a CR.
 constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM + 1;
@@ -149,7 +150,7 @@ char* putRowsOneByOne(Blocks& out, char* p, const int (*rows)[DIM], int count, i
 }
 
 // Where the processor has AVX2, the numbers of a chunk of rows are
-// converted eight at a time into words (PlatformAvx2.h), which are then
+// converted eight at a time into words (DecimalWords.h), which are then
 // placed with one store each: faster than putInt's table copies. A chunk
 // with a number too long for a word (only -1000000 and below) goes one by one.
 const int CHUNK_ROWS = 64;
@@ -174,7 +175,7 @@ char* putRowsInWords(Blocks& out, char* p, const int (*rows)[DIM], int count, in
             }
             values = columns;
         }
-        if (!platform::avx2DecimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
+        if (!decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
             p = putRowsOneByOne<COLS, CRLF>(out, p, rows + i, rowsNow, k);
             if (p == nullptr) return nullptr;
             continue;
@@ -198,7 +199,7 @@ template <int COLS, int CRLF>
 char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
 {
     if constexpr (COLS != 0) {
-        if (platform::runsAvx2Kernels()) return putRowsInWords<COLS, CRLF>(out, p, rows, count, k);
+        if (hasDecimalWords()) return putRowsInWords<COLS, CRLF>(out, p, rows, count, k);
     }
     return putRowsOneByOne<COLS, CRLF>(out, p, rows, count, k);
 }

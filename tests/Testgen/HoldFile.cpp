@@ -14,7 +14,8 @@ int main(int argc, char** argv)
 {
     if (argc != 3) return 2;
     const DWORD ms = static_cast<DWORD>(std::atoi(argv[2]));
-    for (int waited = 0; waited < 20000; ++waited) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 20000) {
         WIN32_FIND_DATAA found;
         const HANDLE find = FindFirstFileA(argv[1], &found);
         if (find != INVALID_HANDLE_VALUE) {
@@ -29,7 +30,8 @@ int main(int argc, char** argv)
                 return 0;
             }
         }
-        Sleep(1);
+        // Only yields: a temporary file lives a few milliseconds.
+        Sleep(0);
     }
     return 1;
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "Platform.h"
 #include "TempFolder.h"
@@ -59,6 +64,40 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
             std::fclose(f);
         }
     }
+}
+
+// Whether the mapping that holds p is advised for huge pages ("hg" among
+// its VmFlags in /proc/self/smaps).
+bool hugePagesAdvisedAt(const void* p)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return (line + " ").find(" hg ") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// The advice covers the whole huge page that the bytes end in, and no more.
+TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
+{
+    alignas(platform::HUGE_PAGE) static char memory[2 * platform::HUGE_PAGE];
+    // The kernel takes the advice where it has transparent huge pages, whatever their mode.
+    const bool kernelHasThem = access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
+    ASSERT_FALSE(hugePagesAdvisedAt(memory));
+    EXPECT_EQ(platform::adviseHugePages(memory, 100), kernelHasThem);
+    EXPECT_EQ(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1), kernelHasThem);
+    EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
+    EXPECT_FALSE(platform::adviseHugePages(memory + 1, 100)) << "an unaligned start";
 }
 
 }  // namespace

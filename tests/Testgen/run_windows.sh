@@ -115,19 +115,28 @@ helper=$work/hold-file.exe
 "${objdump%objdump}g++" -O1 -static -o "$helper" "$(dirname "$0")/HoldFile.cpp"
 # held_run PATTERN MS: in a copy of the full set, holds the first file matching
 # PATTERN for MS ms (once it exists: a temporary file once the run makes it)
-# while a run goes on; leaves the copy in $dir, the run as run_in does.
+# while a run goes on; leaves the copy in $dir, the run as run_in does. A
+# temporary file lives only while its test is written, a few milliseconds,
+# so a trial in which the helper came too late proves nothing and is made
+# again, up to 10 times.
 held_run() {
-    dir=$work/held
-    rm -rf "$dir"
-    cp -r "$work/full" "$dir"
-    (cd "$dir" && "$wine" "$helper" "$1" "$2" >"$work/held.txt" 2>/dev/null) &
-    holder=$!
-    # An older test is held before the run starts; a temporary file only once made.
-    case $1 in *'*'*) ;; *)
-        for _ in $(seq 1 500); do grep -q '^held' "$work/held.txt" 2>/dev/null && break; sleep 0.01; done ;;
-    esac
-    run_wine_in "$dir"
-    wait "$holder" || fail "holding $1: the helper found nothing to hold"
+    for trial in $(seq 1 10); do
+        dir=$work/held
+        rm -rf "$dir"
+        cp -r "$work/full" "$dir"
+        : >"$work/held.txt"
+        (cd "$dir" && exec "$wine" "$helper" "$1" "$2" >"$work/held.txt" 2>/dev/null) &
+        holder=$!
+        # An older test is held before the run starts; a temporary file only once made.
+        case $1 in *'*'*) ;; *)
+            for _ in $(seq 1 500); do grep -q '^held' "$work/held.txt" 2>/dev/null && break; sleep 0.01; done ;;
+        esac
+        run_wine_in "$dir"
+        grep -q '^held' "$work/held.txt" && break
+        kill "$holder" 2>/dev/null || true
+        wait "$holder" 2>/dev/null || true
+    done
+    wait "$holder" || fail "holding $1: the helper found nothing to hold in 10 trials"
 }
 older20=$(sha256sum <"$work/full/Quorvandel.20.in")
 for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformAvx2.h"
+#include "DecimalWords.h"
 
 namespace {
 
@@ -14,9 +14,9 @@ const std::uint32_t UNTOUCHED = 0xDEADBEEF;
 
 // Every number of the kernel's range against snprintf, in runs whose
 // lengths leave every remainder of eight, and nothing written past a run.
-TEST(Avx2DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
+TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 {
-    if (!platform::runsAvx2Kernels()) GTEST_SKIP() << "no AVX2 kernels here (another processor or a portable-only build)";
+    if (!hasDecimalWords()) GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     const int RUN_MAX = 1031;
     std::vector<int> values(RUN_MAX);
     std::vector<std::uint64_t> words(RUN_MAX + 1);
@@ -33,7 +33,7 @@ TEST(Avx2DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
         }
         words[run] = UNTOUCHED;
         sizes[run] = UNTOUCHED;
-        const bool fit = platform::avx2DecimalWords(values.data(), run, words.data(), sizes.data());
+        const bool fit = decimalWords(values.data(), run, words.data(), sizes.data());
         EXPECT_EQ(fit, !anyWide) << "numbers from " << from << ", " << run << " of them";
         EXPECT_TRUE(words[run] == UNTOUCHED && sizes[run] == UNTOUCHED) << "wrote past " << run << " numbers";
         for (int i = 0; i < run && wrong < 5; ++i) {
@@ -51,9 +51,9 @@ TEST(Avx2DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 }
 
 // Whether a word is too short: exactly for the numbers below -999999.
-TEST(Avx2DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
+TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 {
-    if (!platform::runsAvx2Kernels()) GTEST_SKIP() << "no AVX2 kernels here (another processor or a portable-only build)";
+    if (!hasDecimalWords()) GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     const struct {
         std::vector<int> values;
         bool fit;
@@ -68,7 +68,7 @@ TEST(Avx2DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
     for (const auto& c : CASES) {
         std::vector<std::uint64_t> words(c.values.size());
         std::vector<std::uint32_t> sizes(c.values.size());
-        EXPECT_EQ(platform::avx2DecimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(),
+        EXPECT_EQ(decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(),
                                              sizes.data()),
                   c.fit)
             << "first " << c.values[0] << ", " << c.values.size() << " numbers";

@@ -1,4 +1,4 @@
-#include "PlatformAvx2.h"
+#include "DecimalWords.h"
 
 #include "Platform.h"
 
@@ -6,9 +6,7 @@
 
 #include <immintrin.h>
 
-namespace platform {
-
-bool runsAvx2Kernels() { return hasAvx2(); }
+bool hasDecimalWords() { return platform::hasAvx2(); }
 
 namespace {
 
@@ -92,7 +90,7 @@ decimalWords8(const int* values, std::uint64_t* words, std::uint32_t* sizes, con
 
 }  // namespace
 
-QUORVANDEL_AVX2_KERNEL bool avx2DecimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
+QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};
     __asm__("" : "+x"(m.by100), "+x"(m.by246));
@@ -114,15 +112,9 @@ QUORVANDEL_AVX2_KERNEL bool avx2DecimalWords(const int* values, int count, std::
     return _mm256_testz_si256(wide, wide) != 0;
 }
 
-}  // namespace platform
-
 #else
 
-namespace platform {
-
-bool runsAvx2Kernels() { return false; }
-bool avx2DecimalWords(const int*, int, std::uint64_t*, std::uint32_t*) { return false; }
-
-}  // namespace platform
+bool hasDecimalWords() { return false; }
+bool decimalWords(const int*, int, std::uint64_t*, std::uint32_t*) { return false; }
 
 #endif
