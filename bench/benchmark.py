@@ -100,12 +100,12 @@ def main():
         run_ms = best["run"] * 1000
         print(f"  a run: drawing {draw_ms:.1f} ms, formatting {format_ms:.1f} ms, "
               f"the rest (checks, writing, start) {run_ms - draw_ms - format_ms:.1f} ms")
-        print(f"  run / copy      {best['run'] / best['copy']:5.2f}  (target <= 2.5)")
-        print(f"  fprintf / run   {best['fprintf'] / best['run']:5.2f}  (target >= 10)")
+        print(f"  run / copy      {best['run'] / best['copy']:5.2f}  (target <= 1.5)")
+        print(f"  fprintf / run   {best['fprintf'] / best['run']:5.2f}  (target >= 15)")
         print(f"  test {len(names) - 1} / run  {best['test'] / best['run']:5.2f}  (target <= 0.3; "
               f"its file is {os.path.getsize(os.path.join(reference, last)) / size:.0%} of the bytes)")
         print(f"  list / run      {best['list'] / best['run']:5.2f}")
-        print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 3; "
+        print(f"  verify / copy   {best['verify'] / best['copy']:5.2f}  (target <= 2; "
               f"of the CR LF set {best['verify-crlf'] / best['copy']:.2f})")
         print(f"  validate / copy {best['validate'] / best['copy']:5.2f}  (target <= 3)")
         print(f"  peak resident memory of a run: {run_kib / 1024:.1f} MiB  (target <= 8)")
