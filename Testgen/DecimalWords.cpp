@@ -6,11 +6,11 @@
 
 #include <immintrin.h>
 
+#define QUORVANDEL_AVX2_KERNEL __attribute__((target("avx2")))
+
 bool hasDecimalWords() { return platform::hasAvx2(); }
 
 namespace {
-
-#define QUORVANDEL_AVX2_KERNEL __attribute__((target("avx2")))
 
 // The multipliers GCC would otherwise turn into longer chains of shifts and
 // adds, hidden from it in registers.
@@ -18,9 +18,19 @@ struct Multipliers {
     __m256i by100, by246;
 };
 
+// The same two eight-byte halves, first the lower, in each 128-bit lane.
+QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
+                                                                              std::uint64_t upper)
+{
+    return _mm256_set_epi64x(static_cast<long long>(upper), static_cast<long long>(lower),
+                             static_cast<long long>(upper), static_cast<long long>(lower));
+}
+
 // Eight numbers; returns all ones in the lanes of those that do not fit a word.
-QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i
-decimalWords8(const int* values, std::uint64_t* words, std::uint32_t* sizes, const Multipliers& m)
+QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
+                                                                                   std::uint64_t* words,
+                                                                                   std::uint32_t* sizes,
+                                                                                   const Multipliers& m)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
     const __m256i u = _mm256_abs_epi32(v);
@@ -52,8 +62,8 @@ decimalWords8(const int* values, std::uint64_t* words, std::uint32_t* sizes, con
     // t = (b * 1233) >> 12 is the number of digits of 2^b less one, and the
     // number has t + 1 digits, one fewer below 10^t.
     const __m256i u1 = _mm256_max_epu32(u, _mm256_set1_epi32(1));
-    const __m256i bits =
-        _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(u1)), 23), _mm256_set1_epi32(126));
+    const __m256i bits = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(u1)), 23),
+                                          _mm256_set1_epi32(126));
     const __m256i t = _mm256_srli_epi32(_mm256_mullo_epi16(bits, _mm256_set1_epi32(1233)), 12);
     const __m256i powers = _mm256_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000);
     const __m256i digits = _mm256_add_epi32(_mm256_add_epi32(t, _mm256_set1_epi32(1)),
@@ -63,25 +73,19 @@ decimalWords8(const int* values, std::uint64_t* words, std::uint32_t* sizes, con
     const __m256i rot = _mm256_sub_epi32(_mm256_set1_epi32(8), end);
     // Byte j of a word takes digit (j + rot) & 7 of its number: the digit's
     // byte i ^ 1, 8 further for the second number of a 128-bit lane.
-    const __m256i rot0 = _mm256_shuffle_epi8(
-        rot, _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4));
-    const __m256i rot1 = _mm256_shuffle_epi8(rot, _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 8,
-                                                                   8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12));
-    const __m256i j = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3,
-                                       4, 5, 6, 7);
-    const __m256i flip = _mm256_setr_epi8(1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 9, 9, 9,
-                                          9, 9, 9, 9, 9);
+    const __m256i rot0 = _mm256_shuffle_epi8(rot, eachLane(0x0000000000000000, 0x0404040404040404));
+    const __m256i rot1 = _mm256_shuffle_epi8(rot, eachLane(0x0808080808080808, 0x0C0C0C0C0C0C0C0C));
+    const __m256i j = eachLane(0x0706050403020100, 0x0706050403020100);
+    const __m256i flip = eachLane(0x0101010101010101, 0x0909090909090909);
     const __m256i seven = _mm256_set1_epi8(7);
     w0 = _mm256_shuffle_epi8(w0, _mm256_xor_si256(_mm256_and_si256(_mm256_add_epi8(rot0, j), seven), flip));
     w1 = _mm256_shuffle_epi8(w1, _mm256_xor_si256(_mm256_and_si256(_mm256_add_epi8(rot1, j), seven), flip));
     // A negative number's rotation brings a leading '0' first, which becomes
     // the minus: '0' - 3 is '-'. Only -1000000 and below have no leading '0'.
-    const char Z = -128;  // a shuffle index that gives 0
+    // (A shuffle index of 0x80 gives 0.)
     const __m256i three = _mm256_and_si256(sign, _mm256_set1_epi32(3));
-    w0 = _mm256_sub_epi8(w0, _mm256_shuffle_epi8(three, _mm256_setr_epi8(0, Z, Z, Z, Z, Z, Z, Z, 4, Z, Z, Z, Z, Z, Z, Z,
-                                                                          0, Z, Z, Z, Z, Z, Z, Z, 4, Z, Z, Z, Z, Z, Z, Z)));
-    w1 = _mm256_sub_epi8(w1, _mm256_shuffle_epi8(three, _mm256_setr_epi8(8, Z, Z, Z, Z, Z, Z, Z, 12, Z, Z, Z, Z, Z, Z, Z,
-                                                                          8, Z, Z, Z, Z, Z, Z, Z, 12, Z, Z, Z, Z, Z, Z, Z)));
+    w0 = _mm256_sub_epi8(w0, _mm256_shuffle_epi8(three, eachLane(0x8080808080808000, 0x8080808080808004)));
+    w1 = _mm256_sub_epi8(w1, _mm256_shuffle_epi8(three, eachLane(0x8080808080808008, 0x808080808080800C)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(sizes), _mm256_add_epi32(end, _mm256_set1_epi32(1)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), _mm256_permute2x128_si256(w0, w1, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 4), _mm256_permute2x128_si256(w0, w1, 0x31));
@@ -90,13 +94,15 @@ decimalWords8(const int* values, std::uint64_t* words, std::uint32_t* sizes, con
 
 }  // namespace
 
-QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
+QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint64_t* words,
+                                         std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};
     __asm__("" : "+x"(m.by100), "+x"(m.by246));
     __m256i wide = _mm256_setzero_si256();
     int i = 0;
-    for (; count - i >= 8; i += 8) wide = _mm256_or_si256(wide, decimalWords8(values + i, words + i, sizes + i, m));
+    for (; count - i >= 8; i += 8)
+        wide = _mm256_or_si256(wide, decimalWords8(values + i, words + i, sizes + i, m));
     if (i < count) {
         // The last few padded to eight.
         int rest[8] = {};

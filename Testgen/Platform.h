@@ -126,8 +126,9 @@ void reportBrokenPipes();
 
 // Memory that the program goes through whole, such as the test store: in
 // huge pages where the system gives them on request (Linux's transparent
-// huge pages, in either mode), a page fault and a TLB entry for each 2 MiB
-// instead of 512. HUGE_PAGE aligns such memory so that its pages can be huge.
+// huge pages, unless they are set to "never"), a page fault and a TLB entry
+// for each 2 MiB instead of 512. HUGE_PAGE aligns such memory so that its
+// pages can be huge.
 #ifdef __linux__
 constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
 #else
@@ -162,9 +163,9 @@ std::uint64_t uniqueBits();
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
 #define QUORVANDEL_X86_KERNELS
 namespace platform {
-// A load and a test: the runtime reads the processor before main. (No
-// function-local static to cache it, whose guard would be the one thing
-// the program needs of the C++ runtime's library.)
+// Asked every time, a load and a test: the runtime reads the processor
+// before main, and a static to keep the answer would bring in the C++
+// runtime's library for its guard.
 inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 }  // namespace platform
 #endif

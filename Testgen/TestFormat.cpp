@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Platform.h"
 #include "DecimalWords.h"
+#include "Platform.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ static_assert(1 + HEAD_DIGITS + QUAD_COPY <= PUT_INT_ROOM, "putInt keeps within 
 // One formatted write per number costs several times the whole run, so
 // lines are formatted here and handed on a block at a time. The block is
 // fixed, a file never sits in memory whole, and page-aligned: the kernel
-// copies whole pages of it the fastest. 1 MiB was the fastest of 256 KiB
-// to 2 MiB. In a huge page where the system gives them.
+// copies whole pages of it the fastest (and in a huge page where the
+// system gives them). 1 MiB was the fastest of 256 KiB to 2 MiB.
 alignas(platform::HUGE_PAGE) char block[1 << 20];
 [[maybe_unused]] const bool BLOCK_IN_HUGE_PAGES = platform::adviseHugePages(block, sizeof block);
 // Room for the longest line: DIM - 1 numbers of the longest size with their
@@ -127,7 +127,7 @@ char* putBlock(Blocks& out, char* p)
     return out.sink(out.context, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
-// Makes room for lines more lines, handing the block on when it is nearly full.
+// Makes room for that many more lines, handing the block on when it is nearly full.
 char* roomForLines(Blocks& out, char* p, int lines)
 {
     return p <= block + sizeof block - lines * LINE_ROOM ? p : putBlock(out, p);

@@ -16,7 +16,8 @@ const std::uint32_t UNTOUCHED = 0xDEADBEEF;
 // lengths leave every remainder of eight, and nothing written past a run.
 TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 {
-    if (!hasDecimalWords()) GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    if (!hasDecimalWords())
+        GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     const int RUN_MAX = 1031;
     std::vector<int> values(RUN_MAX);
     std::vector<std::uint64_t> words(RUN_MAX + 1);
@@ -41,7 +42,8 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
             const int len = std::snprintf(expected, sizeof expected, "%d ", values[i]);
             unsigned char bytes[8];
             for (int b = 0; b < 8; ++b) bytes[b] = static_cast<unsigned char>(words[i] >> (8 * b));
-            if (sizes[i] != static_cast<std::uint32_t>(len) || std::memcmp(bytes, expected, sizes[i] <= 8 ? sizes[i] : 8) != 0) {
+            if (sizes[i] != static_cast<std::uint32_t>(len) ||
+                std::memcmp(bytes, expected, sizes[i] <= 8 ? sizes[i] : 8) != 0) {
                 ++wrong;
                 ADD_FAILURE() << values[i] << ": '" << std::string(reinterpret_cast<char*>(bytes), 8) << "' ("
                               << sizes[i] << " bytes) for '" << expected << "'";
@@ -53,7 +55,8 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 // Whether a word is too short: exactly for the numbers below -999999.
 TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 {
-    if (!hasDecimalWords()) GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    if (!hasDecimalWords())
+        GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     const struct {
         std::vector<int> values;
         bool fit;
@@ -68,9 +71,9 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
     for (const auto& c : CASES) {
         std::vector<std::uint64_t> words(c.values.size());
         std::vector<std::uint32_t> sizes(c.values.size());
-        EXPECT_EQ(decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(),
-                                             sizes.data()),
-                  c.fit)
+        EXPECT_EQ(
+            decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(), sizes.data()),
+            c.fit)
             << "first " << c.values[0] << ", " << c.values.size() << " numbers";
     }
 }
