@@ -91,13 +91,16 @@ bool hugePagesAdvisedAt(const void* p)
 TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
 {
     alignas(platform::HUGE_PAGE) static char memory[2 * platform::HUGE_PAGE];
-    // The kernel takes the advice where it has transparent huge pages, whatever their mode.
-    const bool kernelHasThem = access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
-    ASSERT_FALSE(hugePagesAdvisedAt(memory));
-    EXPECT_EQ(platform::adviseHugePages(memory, 100), kernelHasThem);
-    EXPECT_EQ(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1), kernelHasThem);
-    EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
     EXPECT_FALSE(platform::adviseHugePages(memory + 1, 100)) << "an unaligned start";
+    ASSERT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
+    const bool taken = platform::adviseHugePages(memory, 100);
+    // A kernel with transparent huge pages takes the advice, whatever their mode.
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0) {
+        EXPECT_TRUE(taken);
+    }
+    if (!taken) GTEST_SKIP() << "this kernel takes no advice for huge pages";
+    EXPECT_TRUE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
+    EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ helper=$work/hold-file.exe
 # so a trial in which the helper came too late proves nothing and is made
 # again, up to 10 times.
 held_run() {
-    for trial in $(seq 1 10); do
+    for _ in $(seq 1 10); do
         dir=$work/held
         rm -rf "$dir"
         cp -r "$work/full" "$dir"
