@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,11 +81,7 @@ TEST(FormatTest, GivesTheBytesOfSnprintfInWholeLinesAcrossBlocks)
             ASSERT_TRUE(formatTest(n, k, q, a, b, ends, collect, &c));
             EXPECT_GE(c.blocks, 2) << "crosses no block boundary";
             const std::string lf = referenceTest(n, k, q, a, b);
-            const std::string expected = ends == LineEnd::CRLF ? withCrlf(lf) : lf;
-            ASSERT_EQ(c.bytes.size(), expected.size());
-            const std::size_t at =
-                std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
-            EXPECT_EQ(at, expected.size()) << "first difference at byte " << at;
+            EXPECT_TRUE(sameBytes(c.bytes, ends == LineEnd::CRLF ? withCrlf(lf) : lf));
         }
     }
 }
@@ -106,11 +101,7 @@ TEST(FormatTest, GivesTheBytesOfSnprintfForEveryNumberInEveryDimension)
             }
             Collected c;
             ASSERT_TRUE(formatTest(MAX, k, MAX, a, b, LineEnd::LF, collect, &c));
-            const std::string expected = referenceTest(MAX, k, MAX, a, b);
-            ASSERT_EQ(c.bytes.size(), expected.size());
-            const std::size_t at =
-                std::mismatch(c.bytes.begin(), c.bytes.end(), expected.begin()).first - c.bytes.begin();
-            EXPECT_EQ(at, expected.size()) << "first difference at byte " << at;
+            EXPECT_TRUE(sameBytes(c.bytes, referenceTest(MAX, k, MAX, a, b)));
         }
     }
 }
