@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(QUORVANDEL_PORTABLE)
+#include "Platform.h"
+
+#if defined(__x86_64__) && defined(QUORVANDEL_X86_KERNELS)
 #define QUORVANDEL_WIDE_LINES 1
 #include <immintrin.h>
 #endif
@@ -101,10 +103,8 @@ __attribute__((target("avx2,popcnt,bmi"))) int skipAvx2(const unsigned char* p, 
 int skipLinesWide(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
                   int maxLines, const unsigned char** stop)
 {
-    // Asked every time, which is a load: a function's static would need the
-    // C++ runtime's guard, and with it the whole C++ library at run time.
-    const bool avx2 =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
+    // AVX2 as the platform layer asks for it, and the bit counts the skip uses.
+    const bool avx2 = platform::hasAvx2() && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
     if (!avx2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
     return skipAvx2(p, end, cols, safe, negativeOk, maxLines, stop);
 }
