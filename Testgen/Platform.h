@@ -1,7 +1,7 @@
 // The platform layer: all that differs between platforms, compilers and
 // processors (byte order, a bit scan and compiler marks here; signals and
-// file calls in Platform.cpp), so that the rest of the program is one code
-// path.
+// file calls in PlatformPosix.cpp and PlatformWindows.cpp, one of which the
+// build takes), so that the rest of the program is one code path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
@@ -70,40 +70,77 @@ void releaseStopSignals();
 // The longest path the file calls below take, its terminating zero included;
 // longer ones are refused with ENAMETOOLONG.
 constexpr int PATH_ROOM = 4096;
+// The longest name of an entry in a folder, its terminating zero included.
+constexpr int NAME_ROOM = 256;
+
+// A folder opened once, at the start, and worked in through its handle:
+// renaming it, or putting something else under its path, changes nothing of
+// where the calls below act. On Windows it cannot be renamed or removed
+// while it is open.
+struct Folder {
+    long long h;
+    // Only its owner, this user, can change its entries (POSIX): nobody
+    // else can have taken a name that this user's process made there.
+    bool mine;
+#ifdef _WIN32
+    // Its final path, which the names are joined to.
+    wchar_t path[PATH_ROOM];
+#endif
+};
+// Opens folder dir, following a symbolic link there once: 0, or the errno
+// of the failure (ENOTDIR for anything but a folder).
+int openFolder(const char* dir, Folder& folder);
+void closeFolder(Folder& folder);
+// Makes folder dir, whose parent must exist: 0 if made or if something
+// stands there already (openFolder tells what), or the errno of the failure.
+int makeFolder(const char* dir);
 
 // What tells other processes that a file created by createExclusive is
 // still in use by a live process: an exclusive lock on POSIX, an open handle
-// on Windows. Held from creation until releaseHold, across closing the stream.
+// on Windows; also what the file is known by once its name has changed.
+// Held from creation until releaseHold, across closing the stream.
 struct FileHold {
     long long h;
 };
 constexpr FileHold NO_HOLD = {-1};
 
-// Creates the file name, which must not exist (a symbolic link or anything
-// else there fails with EEXIST), with the permissions fopen would give, and
-// opens it for writing as a binary stream; holds it as in-use. nullptr with
-// err set on failure. EAGAIN means that another process looked at the file
-// in the very moment it was made: try another name.
-std::FILE* createExclusive(const char* name, FileHold& hold, int& err);
+// Creates name in folder, which must not exist there (a symbolic link or
+// anything else there fails with EEXIST), readable and writable by this user
+// alone, and opens it for writing as a binary stream; holds it as in-use.
+// nullptr with err set on failure: EEXIST means the name is taken, by an
+// entry or by another run that holds it; try another. A file made and then
+// given up is removed again; removeErr is the errno of a removal that
+// failed, when it stays behind.
+std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr);
 void releaseHold(FileHold& hold);
-
-// File calls returning 0 or the errno of the failure. removeFile never
-// removes a folder and, on POSIX, is async-signal-safe; replaceFile renames
-// over an existing file atomically. On Windows both retry for a while a file
-// that another program holds open.
-int removeFile(const char* name);
-int replaceFile(const char* from, const char* to);
-// Removes name if it is a regular file of this user's that no live process
-// holds (see FileHold) and nothing else links to: 0, or the errno of a
-// failed removal. Anything in doubt is kept.
-int removeIfAbandoned(const char* name);
-// Calls visit with the name of every entry of folder dir; 0 or errno, also
+// Gives the held file the permissions any new file gets (0666 less the
+// umask on POSIX): 0 or errno.
+int publishHeld(const FileHold& hold);
+// Whether name in folder, not followed, is the held file: 0 with same set,
+// or the errno of a failed look. Async-signal-safe on POSIX.
+int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same);
+// Whether name in folder is a regular file of this user's, of one link,
+// with exactly the bytes of the held file (which another run at the same
+// time may have written): 0 with same set, or errno.
+int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same);
+// Removes name from folder if it still is the held file (or the folder is
+// this user's alone): 0, also when it is not, or the errno of a failed
+// look or removal. Never removes a folder; async-signal-safe on POSIX.
+int removeHeld(const Folder& folder, const char* name, const FileHold& hold);
+// Renames from over to, both in folder, atomically: 0 or errno. On Windows it
+// retries for a while a file that another program holds open.
+int replaceFile(const Folder& folder, const char* from, const char* to);
+// Removes name from folder if it is a regular file of this user's that no
+// live process holds (see FileHold) and nothing else links to: 0, or the
+// errno of a failed removal. Anything in doubt is kept.
+int removeIfAbandoned(const Folder& folder, const char* name);
+// Calls visit with the name of every entry of folder; 0 or errno, also
 // when the listing fails part way.
-int forEachFile(const char* dir, void (*visit)(const char* name, void* context), void* context);
-// Opens name for reading as a binary stream only if it is a regular file,
-// without blocking on anything else (a FIFO, a device): nullptr with err set
-// on failure, or err 0 and notRegular set.
-std::FILE* openRegularFile(const char* name, bool& notRegular, int& err);
+int forEachFile(const Folder& folder, void (*visit)(const char* name, void* context), void* context);
+// Opens name in folder for reading as a binary stream only if it is a
+// regular file, without blocking on anything else (a FIFO, a device):
+// nullptr with err set on failure, or err 0 and notRegular set.
+std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err);
 
 // Writes all len bytes at data to binary stream, which nothing is written
 // to through stdio, straight to its descriptor (write(2), Windows _write),
@@ -114,9 +151,6 @@ bool writeAll(std::FILE* stream, const char* data, std::size_t len);
 // dir/name into path, name alone for the current folder "."; no second
 // separator after one that dir ends with. False if it does not fit.
 bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name);
-// Makes folder dir, whose parent must exist: 0 if made or already a folder,
-// or the errno of the failure.
-int makeFolder(const char* dir);
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);

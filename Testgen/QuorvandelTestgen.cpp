@@ -38,11 +38,6 @@ const int queries[5][4] = {
 };
 const int SAMPLE_SHIFT = 10;
 
-// Where the run writes and how, as runPlan was asked; the current folder
-// and the platform's line ends unless told otherwise.
-const char* runFolder = ".";
-FileEnds runEnds = FileEnds::PLATFORM;
-
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
 const int PLAN[numTests + 1][3] = {
     {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
@@ -137,27 +132,40 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 }
 
 // A test file that did not get written whole must not be left looking
-// valid, nor the run reported as a success. removeErr tells why its
-// temporary file could not be removed, if so.
-[[noreturn]] void failWrite(const char* path, int err, int removeErr = 0)
+// valid, nor the run reported as a success. removeErr tells why the
+// temporary file of file could not be removed, if so.
+[[noreturn]] void failWrite(const RunSettings& run, const char* path, const Replacement& file, int err,
+                            int removeErr = 0)
 {
-    std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(err != 0 ? err : EIO));
-    if (removeErr != 0)
-        std::fprintf(stderr, "cannot remove %s: %s\n", replaceTempName(), std::strerror(removeErr));
+    if (err == REPLACED) {
+        std::fprintf(stderr, "%s was replaced by another program during the run\n", path);
+    } else {
+        std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(err > 0 ? err : EIO));
+    }
+    if (removeErr != 0) {
+        char temp[platform::PATH_ROOM];
+        if (!platform::joinPath(temp, run.folderName, file.temp)) std::snprintf(temp, sizeof temp, "%s", file.temp);
+        std::fprintf(stderr, "cannot remove %s: %s\n", temp, std::strerror(removeErr));
+    }
     std::exit(1);
 }
 
 // A test that broke a limit leaves its file empty, as it always has; made
 // like a complete one, so that what stood under the name is replaced, never
 // written through.
-[[noreturn]] void failCheck(const char* fileName, const char* path)
+[[noreturn]] void failCheck(const RunSettings& run, const char* fileName, const char* path, Replacement& file)
 {
-    std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
     int removeErr = 0;
-    const int err = endReplace(true, removeErr);
-    if (err != 0) failWrite(path, err, removeErr);
+    int err = beginReplace(file, run.folder, fileName, removeErr);
+    if (err == 0) err = commitReplace(file, removeErr);
+    if (err != 0) failWrite(run, path, file, err, removeErr);
     std::exit(1);
+}
+
+// Messages name the file as the folder was given.
+void displayPath(const RunSettings& run, const char* fileName, char (&path)[platform::PATH_ROOM])
+{
+    if (!platform::joinPath(path, run.folderName, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
 }
 
 bool isTestName(const char* name, std::size_t len)
@@ -237,43 +245,85 @@ bool putTest(BlockSink sink, void* context, LineEnd ends)
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
 
-void printTest(int testNum)
+void printTest(int testNum, const RunSettings& run, Replacement& written)
 {
     char fileName[32];
     testFileName(testNum, fileName);
-    // Messages name the file as the folder was given.
     char path[platform::PATH_ROOM];
-    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
-    if (!checkTest()) failCheck(fileName, path);
+    displayPath(run, fileName, path);
+    if (!checkTest()) failCheck(run, fileName, path, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
-    errno = 0;
-    const bool written = putTest(writeBlock, f, lineEndOf(runEnds));
-    const int writeErr = errno;
     int removeErr = 0;
-    const int endErr = endReplace(written, removeErr);
-    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
+    int err = beginReplace(written, run.folder, fileName, removeErr);
+    if (err != 0) failWrite(run, path, written, err, removeErr);
+    errno = 0;
+    if (!putTest(writeBlock, written.stream, lineEndOf(run.ends))) {
+        err = errno;
+        abandonReplace(written, removeErr);
+        failWrite(run, path, written, err, removeErr);
+    }
+    err = commitReplace(written, removeErr);
+    if (err != 0) failWrite(run, path, written, err, removeErr);
+}
+
+void printTest(int testNum)
+{
+    RunSettings run;
+    run.folderName = ".";
+    run.ends = FileEnds::PLATFORM;
+    if (const int err = platform::openFolder(".", run.folder)) {
+        std::fprintf(stderr, "cannot use .: %s\n", std::strerror(err));
+        std::exit(1);
+    }
+    Replacement written;
+    printTest(testNum, run, written);
+    releaseReplace(written);
+    platform::closeFolder(run.folder);
 }
 
 int runPlan(const char* folder, FileEnds ends, bool quiet)
 {
-    runFolder = folder;
-    runEnds = ends;
-    const int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
+    RunSettings run;
+    run.folderName = folder;
+    run.ends = ends;
+    // Made if missing; then opened once, and every file made, checked and
+    // renamed in it through that handle, whatever happens to its path.
+    int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
     if (err != 0) {
         std::fprintf(stderr, "cannot create %s: %s\n", folder, std::strerror(err));
         return 1;
     }
+    if ((err = platform::openFolder(folder, run.folder)) != 0) {
+        std::fprintf(stderr, "cannot use %s: %s\n", folder, std::strerror(err));
+        return 1;
+    }
     guardReplacements();
+    Replacement written[numTests + 1];
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
-        printTest(test);
+        printTest(test, run, written[test]);
     }
-    removeLeftovers(runFolder, isTestName);
+    // Success means that every name leads to a complete file of the set.
+    int status = 0;
+    for (int test = 0; test <= numTests && status == 0; ++test) {
+        char fileName[32], path[platform::PATH_ROOM];
+        testFileName(test, fileName);
+        displayPath(run, fileName, path);
+        err = checkReplaced(written[test]);
+        if (err == REPLACED) {
+            std::fprintf(stderr, "%s was replaced by another program during the run\n", path);
+        } else if (err != 0) {
+            std::fprintf(stderr, "cannot check %s: %s\n", path, std::strerror(err));
+        }
+        if (err != 0) status = 1;
+    }
+    for (Replacement& file : written) releaseReplace(file);
+    if (status == 0) removeLeftovers(run.folder, folder, isTestName);
+    platform::closeFolder(run.folder);
+    if (status != 0) return status;
     if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

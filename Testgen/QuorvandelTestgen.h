@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "Platform.h"
+#include "SafeReplace.h"
 #include "TestFormat.h"
 
 // Number of the last test; the run makes tests 0 to numTests.
@@ -30,6 +31,14 @@ inline LineEnd lineEndOf(FileEnds ends)
     return ends == FileEnds::CRLF ? LineEnd::CRLF : LineEnd::LF;
 }
 
+// Where and how a run writes: its folder, opened once, the folder as the
+// user named it (for messages), and the line ends.
+struct RunSettings {
+    platform::Folder folder;
+    const char* folderName;
+    FileEnds ends;
+};
+
 int rand30();
 void genTest(int n_, int k_, int q_);
 void sampleInput();
@@ -48,7 +57,10 @@ bool checkTest();
 bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
-// broken limit or a failed write.
+// broken limit or a failed write. written keeps hold of the file, so that
+// the run can check its name again; releaseReplace lets go of it.
+void printTest(int testNum, const RunSettings& run, Replacement& written);
+// The same in the current folder, with the platform's line ends.
 void printTest(int testNum);
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests; quiet leaves out the progress and success lines. Returns

@@ -2,39 +2,56 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 
-#include "Platform.h"
-
 namespace {
 
-// Prepared before the file is made, so that a signal handler can remove it
-// with nothing but an async-signal-safe call.
-char tempPath[platform::PATH_ROOM];
-char targetPath[platform::PATH_ROOM];
-volatile std::sig_atomic_t tempActive = 0;
-std::FILE* tempFile = nullptr;
-platform::FileHold tempHold = platform::NO_HOLD;
+// The replacements whose temporary files exist, for a stop signal to
+// remove; changed only with the stop signals held.
+Replacement* activeList = nullptr;
 
 const char TEMP_SUFFIX[] = ".tmp";
 const int UNIQUE_DIGITS = 16;
 // A fresh name is tried when one is taken; so many taken in a row is no chance.
 const int CREATE_ATTEMPTS = 100;
 
-void removeTempOnSignal()
+// Async-signal-safe on POSIX.
+void removeActive()
 {
-    if (tempActive) platform::removeFile(tempPath);
+    for (Replacement* r = activeList; r != nullptr; r = r->next) {
+        if (r->active) platform::removeHeld(*r->folder, r->temp, r->hold);
+    }
 }
 
-// targetPath, a dot, the unique part and TEMP_SUFFIX into tempPath; false if too long.
-bool makeTempPath(std::uint64_t unique)
+void activate(Replacement& r)
 {
-    const std::size_t len = std::strlen(targetPath);
-    if (len + 1 + UNIQUE_DIGITS + sizeof TEMP_SUFFIX > sizeof tempPath) return false;
-    char* p = tempPath;
-    std::memcpy(p, targetPath, len);
+    r.next = activeList;
+    r.active = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    activeList = &r;
+}
+
+// Takes r out of the active list; the stop signals must be held.
+void deactivate(Replacement& r)
+{
+    r.active = 0;
+    for (Replacement** at = &activeList; *at != nullptr; at = &(*at)->next) {
+        if (*at == &r) {
+            *at = r.next;
+            break;
+        }
+    }
+    r.next = nullptr;
+}
+
+// r.target, a dot, the unique part and TEMP_SUFFIX into r.temp; false if too long.
+bool makeTempName(Replacement& r, std::uint64_t unique)
+{
+    const std::size_t len = std::strlen(r.target);
+    if (len + 1 + UNIQUE_DIGITS + sizeof TEMP_SUFFIX > sizeof r.temp) return false;
+    char* p = r.temp;
+    std::memcpy(p, r.target, len);
     p += len;
     *p++ = '.';
     for (int d = UNIQUE_DIGITS - 1; d >= 0; --d) *p++ = "0123456789abcdef"[(unique >> (4 * d)) & 0xF];
@@ -42,8 +59,19 @@ bool makeTempPath(std::uint64_t unique)
     return true;
 }
 
+// Forgets the temporary file, which no longer exists under its name, and
+// lets go of it.
+void endActive(Replacement& r)
+{
+    platform::holdStopSignals();
+    deactivate(r);
+    platform::releaseStopSignals();
+    platform::releaseHold(r.hold);
+}
+
 struct Scan {
-    const char* dir;
+    const platform::Folder* folder;
+    const char* folderName;
     bool (*isTarget)(const char* name, std::size_t len);
 };
 
@@ -51,75 +79,103 @@ void removeIfLeftover(const char* name, void* context)
 {
     const Scan& scan = *static_cast<const Scan*>(context);
     const std::size_t len = tempTarget(name);
+    if (len == 0 || !scan.isTarget(name, len)) return;
+    const int err = platform::removeIfAbandoned(*scan.folder, name);
+    if (err == 0) return;
     char path[platform::PATH_ROOM];
-    if (len == 0 || !scan.isTarget(name, len) || !platform::joinPath(path, scan.dir, name)) return;
-    const int err = platform::removeIfAbandoned(path);
-    if (err != 0) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
+    if (!platform::joinPath(path, scan.folderName, name)) std::snprintf(path, sizeof path, "%s", name);
+    std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
 }
 
 }  // namespace
 
-void guardReplacements() { platform::catchStopSignals(removeTempOnSignal); }
+void guardReplacements() { platform::catchStopSignals(removeActive); }
 
-std::FILE* beginReplace(const char* dir, const char* name)
+int beginReplace(Replacement& r, const platform::Folder& folder, const char* name, int& removeErr)
 {
-    if (!platform::joinPath(targetPath, dir, name)) {
-        errno = ENAMETOOLONG;
-        return nullptr;
-    }
+    removeErr = 0;
+    r.folder = &folder;
+    r.stream = nullptr;
+    r.hold = platform::NO_HOLD;
+    r.active = 0;
+    r.next = nullptr;
+    r.temp[0] = '\0';
+    const std::size_t len = std::strlen(name);
+    if (len >= sizeof r.target) return ENAMETOOLONG;
+    std::memcpy(r.target, name, len + 1);
     int err = EEXIST;
-    for (int attempt = 0; attempt < CREATE_ATTEMPTS && (err == EEXIST || err == EAGAIN); ++attempt) {
-        if (!makeTempPath(platform::uniqueBits())) {
-            err = ENAMETOOLONG;
-            break;
-        }
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS && err == EEXIST; ++attempt) {
+        if (!makeTempName(r, platform::uniqueBits())) return ENAMETOOLONG;
         // Marked for removal the moment it exists, and not before: a signal
         // in between must neither leave it nor remove another's entry.
         platform::holdStopSignals();
-        tempFile = platform::createExclusive(tempPath, tempHold, err);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (tempFile != nullptr) tempActive = 1;
+        r.stream = platform::createExclusive(folder, r.temp, r.hold, err, removeErr);
+        if (r.stream != nullptr) activate(r);
         platform::releaseStopSignals();
-        if (tempFile != nullptr) return tempFile;
+        if (r.stream != nullptr) return 0;
+        if (removeErr != 0) break;
     }
-    errno = err;
-    return nullptr;
-}
-
-int endReplace(bool complete, int& removeErr)
-{
-    removeErr = 0;
-    int err = 0;
-    errno = 0;
-    if (std::fclose(tempFile) != 0) err = errno != 0 ? errno : EIO;
-    tempFile = nullptr;
-    stopIfSignalled();
-    // Still held while it is renamed, so that no other run takes it for a leftover.
-    if (complete && err == 0) {
-        err = platform::replaceFile(tempPath, targetPath);
-        if (err == 0) {
-            tempActive = 0;
-            platform::releaseHold(tempHold);
-            return 0;
-        }
-    }
-    removeErr = platform::removeFile(tempPath);
-    if (removeErr == ENOENT) removeErr = 0;
-    tempActive = 0;
-    platform::releaseHold(tempHold);
     return err;
 }
 
-const char* replaceTempName() { return tempPath; }
+int commitReplace(Replacement& r, int& removeErr)
+{
+    removeErr = 0;
+    errno = 0;
+    int err = std::fclose(r.stream) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    r.stream = nullptr;
+    stopIfSignalled();
+    // Still held while it is renamed, so that no other run takes it for a leftover.
+    if (err == 0) err = platform::publishHeld(r.hold);
+    bool same = false;
+    if (err == 0) err = platform::isHeldFile(*r.folder, r.temp, r.hold, same);
+    // Another program renamed it away, and what it put in its place must not
+    // go under the target.
+    if (err == 0 && !same) {
+        endActive(r);
+        return REPLACED;
+    }
+    if (err == 0) err = platform::replaceFile(*r.folder, r.temp, r.target);
+    if (err != 0) {
+        abandonReplace(r, removeErr);
+        return err;
+    }
+    platform::holdStopSignals();
+    deactivate(r);
+    platform::releaseStopSignals();
+    // The hold stays, to check the target against.
+    return checkReplaced(r);
+}
+
+void abandonReplace(Replacement& r, int& removeErr)
+{
+    // Closed first: Windows cannot remove a file that its writer holds open.
+    if (r.stream != nullptr) std::fclose(r.stream);
+    r.stream = nullptr;
+    removeErr = r.active ? platform::removeHeld(*r.folder, r.temp, r.hold) : 0;
+    endActive(r);
+}
+
+int checkReplaced(const Replacement& r)
+{
+    bool same = false;
+    if (const int err = platform::isHeldFile(*r.folder, r.target, r.hold, same)) return err;
+    if (same) return 0;
+    if (const int err = platform::hasHeldBytes(*r.folder, r.target, r.hold, same)) return err;
+    return same ? 0 : REPLACED;
+}
+
+void releaseReplace(Replacement& r) { platform::releaseHold(r.hold); }
 
 void stopIfSignalled()
 {
     const int sig = platform::pendingStopSignal();
     if (sig == 0) return;
-    // Closed first: Windows cannot remove a file that its writer holds open.
-    if (tempFile != nullptr) std::fclose(tempFile);
-    removeTempOnSignal();
-    platform::releaseHold(tempHold);
+    for (Replacement* r = activeList; r != nullptr; r = r->next) {
+        if (r->stream != nullptr) std::fclose(r->stream);
+        r->stream = nullptr;
+    }
+    removeActive();
     platform::dieBySignal(sig);
 }
 
@@ -136,9 +192,10 @@ std::size_t tempTarget(const char* name)
     return len - tail;
 }
 
-void removeLeftovers(const char* dir, bool (*isTarget)(const char* name, std::size_t len))
+void removeLeftovers(const platform::Folder& folder, const char* folderName,
+                     bool (*isTarget)(const char* name, std::size_t len))
 {
-    Scan scan = {dir, isTarget};
-    const int err = platform::forEachFile(dir, removeIfLeftover, &scan);
+    Scan scan = {&folder, folderName, isTarget};
+    const int err = platform::forEachFile(folder, removeIfLeftover, &scan);
     if (err != 0) std::fprintf(stderr, "cannot look for leftover temporary files: %s\n", std::strerror(err));
 }

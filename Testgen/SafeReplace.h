@@ -1,40 +1,73 @@
 #ifndef QUORVANDEL_SAFE_REPLACE_H
 #define QUORVANDEL_SAFE_REPLACE_H
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
+
+#include "Platform.h"
 
 // Replaces a file so that, at any moment, its name holds the old file, no
 // file or the complete new one: the bytes go into a temporary file beside
 // it, NAME.<16 hex digits>.tmp, created exclusively under a name nobody can
-// foresee, and renamed into place once complete and closed. Safe in a folder
-// that others share: nothing that stands under a name is written through,
-// and only files provably left by a run that has ended are removed. One
-// replacement at a time.
+// foresee, readable by this user alone until complete, and renamed into
+// place once complete and closed. Safe in a folder that others share:
+// every call works in the folder as it was opened, nothing that stands under
+// a name is written through, only this process's own files and files
+// provably left by a run that has ended are removed, and whether a name
+// still leads to the file it was given is checked, not assumed.
 
-// Makes a stop signal remove the temporary file before the process dies by it.
+// A file being replaced, from beginReplace to commitReplace or
+// abandonReplace; kept after a commit, until releaseReplace, so that its
+// name can be checked again.
+struct Replacement {
+    const platform::Folder* folder;
+    std::FILE* stream;
+    platform::FileHold hold;
+    char target[platform::NAME_ROOM];
+    char temp[platform::NAME_ROOM];
+    // In the list that a stop signal cleans up: the temporary file exists.
+    volatile std::sig_atomic_t active;
+    Replacement* next;
+};
+
+// What a check finds when a name no longer leads to the file: another
+// program replaced or moved it. Returned where an errno would be.
+constexpr int REPLACED = -1;
+
+// Makes a stop signal remove the active temporary files before the process
+// dies by it.
 void guardReplacements();
-// Creates the temporary file for name in folder dir ("." for the current
-// one), as a binary stream; nullptr, with errno set, on failure
-// (ENAMETOOLONG for a path longer than the platform layer takes).
-std::FILE* beginReplace(const char* dir, const char* name);
-// Closes the temporary file; if complete and the close succeeded, renames it
-// into place, otherwise (or when the rename fails) removes it. Returns 0 or
-// the errno of a failed close or rename; removeErr gets 0 or the errno of a
-// failed removal, when the temporary file is left behind.
-int endReplace(bool complete, int& removeErr);
-// The path of the current (or last) temporary file.
-const char* replaceTempName();
+// Creates the temporary file for name in folder, as a binary stream in
+// r.stream: 0, or the errno of the failure (ENAMETOOLONG for a name longer
+// than the platform layer takes); removeErr as for abandonReplace.
+int beginReplace(Replacement& r, const platform::Folder& folder, const char* name, int& removeErr);
+// Closes the complete temporary file, gives it the permissions of a new
+// file, and renames it into place if its name still leads to it; then
+// checks that the target does. 0, REPLACED, or the errno of what failed;
+// on a failure before the rename the temporary file is abandoned, with
+// removeErr as there.
+int commitReplace(Replacement& r, int& removeErr);
+// Closes and removes the temporary file, if its name still leads to it:
+// removeErr gets 0 or the errno of a removal (or of the look before it)
+// that failed, when it stays behind.
+void abandonReplace(Replacement& r, int& removeErr);
+// Whether the target of a committed replacement still leads to its file,
+// or to a regular file of this user's with the very same bytes (another
+// run's at the same time): 0, REPLACED or errno.
+int checkReplaced(const Replacement& r);
+void releaseReplace(Replacement& r);
 // Where stop signals are only recorded (Windows): cleans up and dies by a
 // pending one. Called between the writes of a replacement.
 void stopIfSignalled();
 // For the name of a temporary file, the length of the name it was made for
 // (the name's start); 0 if name is not the name of one.
 std::size_t tempTarget(const char* name);
-// Removes, from folder dir, the temporary files made for the names isTarget
-// accepts (given the name and the length of its start) that no live run
-// holds. Reports on standard error each that cannot be removed, and a folder
-// that cannot be listed.
-void removeLeftovers(const char* dir, bool (*isTarget)(const char* name, std::size_t len));
+// Removes, from folder (shown as folderName), the temporary files made for
+// the names isTarget accepts (given the name and the length of its start)
+// that no live run holds. Reports on standard error each that cannot be
+// removed, and a folder that cannot be listed.
+void removeLeftovers(const platform::Folder& folder, const char* folderName,
+                     bool (*isTarget)(const char* name, std::size_t len));
 
 #endif

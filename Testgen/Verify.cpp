@@ -143,8 +143,13 @@ void ignoreEntry(const char*, void*) {}
 
 int verifySet(const char* dir, bool quiet)
 {
-    if (const int err = platform::forEachFile(dir, ignoreEntry, nullptr)) {
+    // Read through one handle, so that the files are all of one folder.
+    platform::Folder folder;
+    int err = platform::openFolder(dir, folder);
+    if (err == 0) err = platform::forEachFile(folder, ignoreEntry, nullptr);
+    if (err != 0) {
         std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir, std::strerror(err));
+        platform::closeFolder(folder);
         return 2;
     }
     int bad = 0;
@@ -154,17 +159,11 @@ int verifySet(const char* dir, bool quiet)
         makeTest(test);
         char name[32];
         testFileName(test, name);
-        char path[platform::PATH_ROOM];
-        if (!platform::joinPath(path, dir, name)) {
-            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir,
-                         std::strerror(ENAMETOOLONG));
-            return 2;
-        }
         // Only a regular file: opening a FIFO or a device could block, or read forever.
         bool notRegular = false;
         int openErr = 0;
         Comparison& c = comparison;
-        c.file = platform::openRegularFile(path, notRegular, openErr);
+        c.file = platform::openRegularFile(folder, name, notRegular, openErr);
         if (c.file == nullptr) {
             if (notRegular) {
                 std::printf("%s: not a regular file\n", name);
@@ -185,6 +184,7 @@ int verifySet(const char* dir, bool quiet)
         if (report(c, name)) ++bad;
         std::fclose(c.file);
     }
+    platform::closeFolder(folder);
     if (bad == 0) {
         if (!quiet) std::printf("all %d files are the set\n", numTests + 1);
     } else {

@@ -13,7 +13,42 @@
 
 namespace {
 
-using PlatformFiles = InTempFolder;
+class PlatformFiles : public InTempFolder {
+protected:
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        ASSERT_EQ(platform::openFolder(".", here_), 0);
+    }
+    void TearDown() override
+    {
+        platform::closeFolder(here_);
+        InTempFolder::TearDown();
+    }
+
+    platform::Folder here_;
+};
+
+TEST_F(PlatformFiles, OpenFolderTakesOnlyAFolderAndSaysWhatElseStandsThere)
+{
+    std::ofstream("file") << "1 1\n";
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+    fs::create_directory_symlink("folder", "link");
+    fs::create_symlink("nowhere", "dangling");
+    const struct {
+        const char* name;
+        int err;
+    } cases[] = {
+        {"folder", 0},        {"link", 0},      {"file", ENOTDIR},
+        {"fifo", ENOTDIR},    {"dangling", ENOENT}, {"missing", ENOENT},
+    };
+    for (const auto& c : cases) {
+        platform::Folder folder;
+        EXPECT_EQ(platform::openFolder(c.name, folder), c.err) << c.name;
+        platform::closeFolder(folder);
+    }
+}
 
 // Whatever stands under the name, nothing is opened, followed or truncated.
 TEST_F(PlatformFiles, CreateExclusiveNeverOpensAnExistingEntry)
@@ -27,9 +62,10 @@ TEST_F(PlatformFiles, CreateExclusiveNeverOpensAnExistingEntry)
     fs::create_directory("folder");
     for (const char* name : {"file", "link", "dangling", "hard", "fifo", "folder"}) {
         platform::FileHold hold = platform::NO_HOLD;
-        int err = 0;
-        EXPECT_EQ(platform::createExclusive(name, hold, err), nullptr) << name;
+        int err = 0, removeErr = -1;
+        EXPECT_EQ(platform::createExclusive(here_, name, hold, err, removeErr), nullptr) << name;
         EXPECT_EQ(err, EEXIST) << name;
+        EXPECT_EQ(removeErr, 0) << name;
     }
     EXPECT_EQ(readFile("victim"), "keep\n");
     EXPECT_EQ(readFile("file"), "keep\n");
@@ -53,7 +89,7 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
     for (const auto& c : cases) {
         bool notRegular = !c.notRegular;
         int err = -1;
-        std::FILE* f = platform::openRegularFile(c.name, notRegular, err);
+        std::FILE* f = platform::openRegularFile(here_, c.name, notRegular, err);
         EXPECT_EQ(f != nullptr, c.opens) << c.name;
         EXPECT_EQ(notRegular, c.notRegular) << c.name;
         EXPECT_EQ(err, c.err) << c.name;

@@ -53,7 +53,28 @@ TEST(TempTarget, TakesOnlyTheExactShapeOfTemporaryNames)
     for (const auto& c : cases) EXPECT_EQ(tempTarget(c.name), c.target) << c.name;
 }
 
-using Replace = InTempFolder;
+// A test in a folder of its own, opened as a run opens its folder.
+class Replace : public InTempFolder {
+protected:
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        ASSERT_EQ(platform::openFolder(".", here_), 0);
+    }
+    void TearDown() override
+    {
+        platform::closeFolder(here_);
+        InTempFolder::TearDown();
+    }
+
+    platform::Folder here_;
+};
+
+mode_t modeOf(const std::string& name)
+{
+    struct stat info = {};
+    return lstat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
 {
@@ -61,52 +82,89 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
     writeFile("Quorvandel.01.in", "old\n");
     std::string temps[2];
     for (std::string& temp : temps) {
-        std::FILE* f = beginReplace(".", "Quorvandel.01.in");
-        ASSERT_NE(f, nullptr);
-        std::fputs("new\n", f);
-        std::fflush(f);
-        temp = replaceTempName();
+        Replacement r;
+        int removeErr = -1;
+        ASSERT_EQ(beginReplace(r, here_, "Quorvandel.01.in", removeErr), 0);
+        EXPECT_EQ(removeErr, 0);
+        std::fputs("new\n", r.stream);
+        std::fflush(r.stream);
+        temp = r.temp;
         EXPECT_EQ(tempTarget(temp.c_str()), std::strlen("Quorvandel.01.in")) << "temporary name " << temp;
         EXPECT_EQ(readFile("Quorvandel.01.in"), &temp == &temps[0] ? "old\n" : "new\n");
         EXPECT_EQ(readFile(temp), "new\n");
-        struct stat info = {};
-        ASSERT_EQ(lstat(temp.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0644u) << "not what fopen gives under umask 022";
+        EXPECT_EQ(modeOf(temp), 0600u) << "others could open it before it is complete";
 
-        int removeErr = -1;
-        EXPECT_EQ(endReplace(true, removeErr), 0);
+        EXPECT_EQ(commitReplace(r, removeErr), 0);
         EXPECT_EQ(removeErr, 0);
         EXPECT_EQ(readFile("Quorvandel.01.in"), "new\n");
+        EXPECT_EQ(modeOf("Quorvandel.01.in"), 0644u) << "not what a new file gets under umask 022";
         EXPECT_EQ(folderListing(), "Quorvandel.01.in\n");
+        EXPECT_EQ(checkReplaced(r), 0);
+        releaseReplace(r);
     }
     EXPECT_NE(temps[0], temps[1]) << "two replacements, one temporary name";
     umask(oldMask);
 }
 
-TEST_F(Replace, WritesIntoTheFolderItIsGiven)
+TEST_F(Replace, TwoProcessesMakeTheirFirstTemporaryFilesUnderDifferentNames)
 {
-    fs::create_directory("sub");
-    std::FILE* f = beginReplace("sub", "t.in");
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::string(replaceTempName()).rfind("sub/t.in.", 0), 0u) << replaceTempName();
-    std::fputs("new\n", f);
-    int removeErr = -1;
-    EXPECT_EQ(endReplace(true, removeErr), 0);
-    EXPECT_EQ(readFile("sub/t.in"), "new\n");
-    EXPECT_EQ(folderListing(), "sub\n");
+    std::string names[2];
+    for (std::string& name : names) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            Replacement r;
+            int removeErr = 0;
+            if (beginReplace(r, here_, "t.in", removeErr) != 0) _exit(1);
+            const ssize_t len = static_cast<ssize_t>(std::strlen(r.temp));
+            abandonReplace(r, removeErr);
+            _exit(write(out[1], r.temp, static_cast<std::size_t>(len)) == len ? 0 : 1);
+        }
+        close(out[1]);
+        char buf[platform::NAME_ROOM] = {};
+        const ssize_t got = read(out[0], buf, sizeof buf - 1);
+        close(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && got > 0);
+        name = buf;
+    }
+    EXPECT_NE(names[0], names[1]) << "a name another process could foresee";
+    EXPECT_EQ(folderListing(), "");
 }
 
-TEST_F(Replace, APathTooLongForTheBuffersIsRefusedNotCut)
+// Renaming the folder away and putting a link to another in its place
+// changes nothing of where the file goes.
+TEST_F(Replace, WritesIntoTheFolderAsItWasWhenOpened)
 {
-    const std::string longName(platform::PATH_ROOM, 'x');
-    errno = 0;
-    EXPECT_EQ(beginReplace(".", longName.c_str()), nullptr);
-    EXPECT_EQ(errno, ENAMETOOLONG);
+    fs::create_directory("sub");
+    fs::create_directory("elsewhere");
+    platform::Folder sub;
+    ASSERT_EQ(platform::openFolder("sub", sub), 0);
+    Replacement r;
+    int removeErr = -1;
+    ASSERT_EQ(beginReplace(r, sub, "t.in", removeErr), 0);
+    fs::rename("sub", "moved");
+    fs::create_directory_symlink("elsewhere", "sub");
+    std::fputs("new\n", r.stream);
+    EXPECT_EQ(commitReplace(r, removeErr), 0);
+    EXPECT_EQ(readFile("moved/t.in"), "new\n");
+    EXPECT_TRUE(fs::is_empty("elsewhere"));
+    EXPECT_EQ(folderListing("moved"), "t.in\n");
+    releaseReplace(r);
+    platform::closeFolder(sub);
+}
+
+TEST_F(Replace, ANameTooLongForTheBuffersIsRefusedNotCut)
+{
+    Replacement r;
+    int removeErr = 0;
+    const std::string longName(platform::NAME_ROOM, 'x');
+    EXPECT_EQ(beginReplace(r, here_, longName.c_str(), removeErr), ENAMETOOLONG);
     // Fits as a name, but not with the temporary part after it.
-    const std::string nearly(platform::PATH_ROOM - 10, 'x');
-    errno = 0;
-    EXPECT_EQ(beginReplace(".", nearly.c_str()), nullptr);
-    EXPECT_EQ(errno, ENAMETOOLONG);
+    const std::string nearly(platform::NAME_ROOM - 10, 'x');
+    EXPECT_EQ(beginReplace(r, here_, nearly.c_str(), removeErr), ENAMETOOLONG);
     EXPECT_EQ(folderListing(), "");
 }
 
@@ -114,23 +172,24 @@ TEST_F(Replace, AnEmptyFileReplacesWhatStandsUnderTheNameWithoutWritingThroughIt
 {
     writeFile("victim", "keep\n");
     fs::create_symlink("victim", "t.in");
-    std::FILE* f = beginReplace(".", "t.in");
-    ASSERT_NE(f, nullptr);
+    Replacement r;
     int removeErr = -1;
-    EXPECT_EQ(endReplace(true, removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    EXPECT_EQ(commitReplace(r, removeErr), 0);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("t.in")));
     EXPECT_EQ(fs::file_size("t.in"), 0u);
     EXPECT_EQ(readFile("victim"), "keep\n");
+    releaseReplace(r);
 }
 
-TEST_F(Replace, AnIncompleteFileIsRemovedAndTheOldOneLeftAlone)
+TEST_F(Replace, AnAbandonedFileIsRemovedAndTheOldOneLeftAlone)
 {
     writeFile("t.in", "old\n");
-    std::FILE* f = beginReplace(".", "t.in");
-    ASSERT_NE(f, nullptr);
-    std::fputs("part", f);
+    Replacement r;
     int removeErr = -1;
-    EXPECT_EQ(endReplace(false, removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    std::fputs("part", r.stream);
+    abandonReplace(r, removeErr);
     EXPECT_EQ(removeErr, 0);
     EXPECT_EQ(readFile("t.in"), "old\n");
     EXPECT_EQ(folderListing(), "t.in\n");
@@ -140,13 +199,71 @@ TEST_F(Replace, AFailedRenameRemovesTheTemporaryFile)
 {
     fs::create_directory("t.in");
     fs::create_directory("t.in/sub");
-    std::FILE* f = beginReplace(".", "t.in");
-    ASSERT_NE(f, nullptr);
+    Replacement r;
     int removeErr = -1;
-    EXPECT_NE(endReplace(true, removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    EXPECT_GT(commitReplace(r, removeErr), 0);
     EXPECT_EQ(removeErr, 0);
     EXPECT_TRUE(fs::is_directory("t.in/sub"));
     EXPECT_EQ(folderListing(), "t.in\n");
+}
+
+// Another program renames the temporary file away and puts its own entry
+// under the name: that entry is neither renamed over the target nor removed.
+TEST_F(Replace, ATemporaryFileReplacedByAnotherProgramIsNotCommitted)
+{
+    writeFile("victim", "keep\n");
+    writeFile("t.in", "old\n");
+    for (const bool asLink : {true, false}) {
+        Replacement r;
+        int removeErr = -1;
+        ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+        std::fputs("new\n", r.stream);
+        const std::string temp = r.temp;
+        fs::rename(temp, "stolen");
+        if (asLink) {
+            fs::create_symlink("victim", temp);
+        } else {
+            fs::create_directory(temp);
+        }
+        EXPECT_EQ(commitReplace(r, removeErr), REPLACED) << (asLink ? "link" : "folder");
+        EXPECT_EQ(removeErr, 0);
+        EXPECT_EQ(readFile("t.in"), "old\n");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(temp))) << "removed an entry of another's";
+        EXPECT_EQ(readFile("victim"), "keep\n");
+        fs::remove(temp);
+        fs::remove("stolen");
+    }
+}
+
+// What the target holds at the end: this file, the same bytes of another
+// run's, or something else.
+TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
+{
+    Replacement r;
+    int removeErr = -1;
+    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    std::fputs("new\n", r.stream);
+    ASSERT_EQ(commitReplace(r, removeErr), 0);
+    const struct {
+        const char* what;
+        void (*put)();
+        int expected;
+    } cases[] = {
+        {"the file itself", [] {}, 0},
+        {"a copy of the same bytes", [] { writeFile("other", "new\n"); fs::rename("other", "t.in"); }, 0},
+        {"other bytes", [] { writeFile("other", "old\n"); fs::rename("other", "t.in"); }, REPLACED},
+        {"longer", [] { writeFile("other", "new\nnew\n"); fs::rename("other", "t.in"); }, REPLACED},
+        {"a link to a copy", [] { writeFile("copy", "new\n"); fs::remove("t.in"); fs::create_symlink("copy", "t.in"); },
+         REPLACED},
+        {"a folder", [] { fs::remove("t.in"); fs::create_directory("t.in"); }, REPLACED},
+        {"nothing", [] { fs::remove_all("t.in"); }, REPLACED},
+    };
+    for (const auto& c : cases) {
+        c.put();
+        EXPECT_EQ(checkReplaced(r), c.expected) << c.what;
+    }
+    releaseReplace(r);
 }
 
 bool isTestIn(const char* name, std::size_t len) { return len == 4 && std::strncmp(name, "t.in", 4) == 0; }
@@ -174,7 +291,7 @@ TEST_F(Replace, LeftoversOfEndedRunsAreRemovedAndNothingElse)
     fs::create_directory(folder);
     fs::create_hard_link("victim", hardLink);
 
-    removeLeftovers(".", isTestIn);
+    removeLeftovers(here_, ".", isTestIn);
     EXPECT_FALSE(fs::exists(dead));
     for (const std::string& name : {otherTarget, wrongShape, link, fifo, folder, hardLink})
         EXPECT_TRUE(fs::exists(fs::symlink_status(name))) << name;
@@ -191,8 +308,8 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
     if (child == 0) {
         close(done[1]);
         platform::FileHold hold;
-        int err = 0;
-        std::FILE* f = platform::createExclusive(live.c_str(), hold, err);
+        int err = 0, removeErr = 0;
+        std::FILE* f = platform::createExclusive(here_, live.c_str(), hold, err, removeErr);
         char c = f != nullptr ? 'y' : 'n';
         if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
         _exit(0);
@@ -200,20 +317,14 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
-    removeLeftovers(".", isTestIn);
+    removeLeftovers(here_, ".", isTestIn);
     EXPECT_TRUE(fs::exists(live)) << "removed while its run was alive";
 
     close(done[1]);
     int status = 0;
     waitpid(child, &status, 0);
-    removeLeftovers(".", isTestIn);
+    removeLeftovers(here_, ".", isTestIn);
     EXPECT_FALSE(fs::exists(live)) << "kept after its run ended";
-}
-
-TEST_F(Replace, AFolderThatCannotBeListedIsSaid)
-{
-    EXPECT_EQ(captured(stderr, [] { removeLeftovers("missing", isTestIn); }),
-              "cannot look for leftover temporary files: No such file or directory\n");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails, one run at a time, each file-system call the generator makes on its
-# test files (every open, close and rename, a spread of the writes, and the
-# removals on the failure paths), with strace's syscall tampering, and checks
-# what each run reports and leaves. Exits 77 (skipped) where strace cannot
+# test files (every open, close and rename, a spread of the writes, the
+# removals on the failure paths, the lock, and the checks of what a name
+# leads to), with strace's syscall tampering, and checks what each run
+# reports and leaves; and that two runs' temporary names differ. Exits 77 (skipped) where strace cannot
 # trace (a sandbox without ptrace), unless QUORVANDEL_REQUIRE_TOOLS=1 asks for
 # a failure.
 # Usage: run_faults.sh STRACE GENERATOR MANIFEST
@@ -18,7 +19,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-SYSCALLS=openat,close,write,rename,unlink
+SYSCALLS=openat,close,write,renameat,unlinkat
 
 # Runs the generator under strace in folder $1 with the extra strace options
 # that follow; leaves its status in $status.
@@ -36,12 +37,12 @@ awk '
     { call = $1; sub(/\(.*/, "", call); count[call]++ }
     match($0, /Quorvandel\.[0-9]+\.in/) { test = substr($0, RSTART + 11, RLENGTH - 14) }
     call == "openat" && /Quorvandel/ { split($0, r, "= "); fd[r[2] + 0] = test; print call, count[call], test; next }
-    call == "rename" { print call, count[call], test; next }
+    call == "renameat" { print call, count[call], test; next }
     call == "write" || call == "close" {
         f = $0; sub(/^[a-z]+\(/, "", f); sub(/[,)].*/, "", f)
         if ((f + 0) in fd) { print call, count[call], fd[f + 0]; if (call == "close") delete fd[f + 0] }
     }' "$work/trace.txt" >"$work/calls.txt"
-for call in openat close rename; do
+for call in openat close renameat; do
     [ "$(grep -c "^$call " "$work/calls.txt")" -eq "$COUNT" ] || fail "trace: not $COUNT ${call} calls on test files"
 done
 # Every test file takes at least one write, the large ones many (blocks of 1 MiB).
@@ -49,12 +50,12 @@ done
     fail "trace: not every test file is written"
 
 # The error each kind of call is failed with, and its text.
-declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [rename]=EXDEV)
+declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [renameat]=EXDEV)
 declare -A REASON=([EACCES]="Permission denied" [ENOSPC]="No space left on device"
     [EIO]="Input/output error" [EXDEV]="Invalid cross-device link")
 
 # Every open, close and rename, and every third write.
-grep -E '^(openat|close|rename) ' "$work/calls.txt" >"$work/faults.txt"
+grep -E '^(openat|close|renameat) ' "$work/calls.txt" >"$work/faults.txt"
 grep '^write ' "$work/calls.txt" | awk 'NR % 3 == 1' >>"$work/faults.txt"
 
 mkdir "$work/older"
@@ -83,14 +84,14 @@ while read -r call ordinal test; do
 done <"$work/faults.txt"
 
 # --- a failure whose temporary file cannot be removed either -------------------
-for call in write close rename; do
+for call in write close renameat; do
     read -r _ ordinal test < <(grep "^$call " "$work/calls.txt" | sed -n 5p)
     err=${ERRNO[$call]}
     name=$(names "$test" "$test")
     case="$call #$ordinal ($name) failing, unlink too"
     dir=$work/unlink-$call
     mkdir "$dir"
-    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlink:error=EACCES
+    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error=EACCES
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
     grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
@@ -112,7 +113,7 @@ run_traced "$dir" -e inject=write:error=EINTR:when=2+2
 dir=$work/leftover
 mkdir "$dir"
 echo "1 1" >"$dir/Quorvandel.07.in.0123456789abcdef.tmp"
-run_traced "$dir" -e inject=unlink:error=EACCES
+run_traced "$dir" -e inject=unlinkat:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
 diff <(progress "$LAST"; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
@@ -132,4 +133,73 @@ for when in 1 2; do
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"
 done
 
-finish "$runs single faults, the removals after them and a failed listing"
+# --- the checks of what a name leads to, failing once and for good -------------
+# Lines "ORDINAL NAME": the ORDINAL-th newfstatat looks at NAME (the others at
+# a descriptor). For one test: after creating its temporary file, before the
+# rename, after it, and the last look before the success line.
+(cd "$work/trace" && rm -f -- * && "$strace" -qq -o "$work/stat.txt" -e trace=newfstatat "$gen" 2>/dev/null)
+awk '{ n++ } match($0, /"Quorvandel\.[^"]+"/) { print n, substr($0, RSTART + 1, RLENGTH - 2) }' \
+    "$work/stat.txt" >"$work/looks.txt"
+CHECKED=05
+name=$(names "$CHECKED" "$CHECKED")
+grep -E " ${name//./\\.}(\\..*)?\$" "$work/looks.txt" >"$work/looks-of-one.txt"
+[ "$(wc -l <"$work/looks-of-one.txt")" -eq 4 ] || fail "trace: not 4 looks at $name's names: $(paste -sd ' ' "$work/looks-of-one.txt")"
+mkdir "$work/shared"
+chmod 1777 "$work/shared"
+check=0
+while read -r ordinal looked; do
+    check=$((check + 1))
+    for how in once always; do
+        when=$ordinal
+        [ "$how" = once ] || when=$ordinal+
+        # In a folder of this user's alone the file needs no look to be removed;
+        # in a shared one, a look that keeps failing leaves it, and says so.
+        for where in private shared; do
+            case="look $check at $looked failing $how, $where folder"
+            dir=$work/look
+            [ "$where" = private ] || dir=$work/shared/look
+            mkdir "$dir"
+            run_traced "$dir" -e inject="newfstatat:error=EIO:when=$when"
+            [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+            if [ "$check" -eq 4 ]; then
+                expected="cannot check $name: Input/output error"
+                progress_of=$LAST
+            else
+                expected="cannot write $name: Input/output error"
+                progress_of=$CHECKED
+            fi
+            left=$(cd "$dir" && ls -A | grep -E '\.tmp$' || true)
+            {
+                progress "$progress_of"
+                echo "$expected"
+                [ -z "$left" ] || echo "cannot remove $left: Input/output error"
+            } | diff - "$work/stderr.txt" >/dev/null ||
+                fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+            [ -z "$left" ] || [ "$how$where$check" = alwaysshared1 ] || [ "$how$where$check" = alwaysshared2 ] ||
+                fail "$case: left $left"
+            check_no_partial "$dir" "$manifest" "$case"
+            rm -rf "$dir"
+        done
+    done
+done <"$work/looks-of-one.txt"
+
+# --- a lock that fails for another reason than being taken ---------------------
+dir=$work/lock
+mkdir "$dir"
+run_traced "$dir" -e inject=flock:error=EIO:when=$((10#$CHECKED + 1))
+[ "$status" -eq 1 ] || fail "flock failing with EIO: exit $status, not 1"
+diff <(progress "$CHECKED"; echo "cannot write $name: Input/output error") "$work/stderr.txt" >/dev/null ||
+    fail "flock failing with EIO: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+[ -z "$(leftovers "$dir")" ] || fail "flock failing with EIO: left $(leftovers "$dir")"
+
+# --- two runs never make the same temporary names --------------------------------
+for run in 1 2; do
+    dir=$work/names-$run
+    mkdir "$dir"
+    (cd "$dir" && "$strace" -qq -o "$work/names-$run.txt" -e trace=openat "$gen" 2>/dev/null)
+done
+first_temp() { grep -oE 'Quorvandel\.00\.in\.[0-9a-f]{16}\.tmp' "$1" | head -n 1; }
+[ -n "$(first_temp "$work/names-1.txt")" ] && [ "$(first_temp "$work/names-1.txt")" != "$(first_temp "$work/names-2.txt")" ] ||
+    fail "two runs made their first temporary file under one name: $(first_temp "$work/names-1.txt")"
+
+finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names"

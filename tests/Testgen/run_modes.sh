@@ -62,15 +62,22 @@ run_in "$work/here" "$gen" -q -o ../blocked/
 [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
     fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
 untouched "-o into a blocked folder"
-# A folder that cannot be made: nothing made anywhere.
-for dir in no/such/folder "$work/set/Quorvandel.00.in"; do
-    reason="No such file or directory"
-    [ "$dir" = no/such/folder ] || reason="File exists"
+# A folder that cannot be made, or something else than a folder under the
+# name (a file, a dangling link, a FIFO): nothing made anywhere.
+ln -s "$work/nowhere" "$work/dangling"
+mkfifo "$work/fifo"
+while IFS='|' read -r dir message; do
     run_in "$work/here" "$gen" -o "$dir"
-    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot create $dir: $reason" ] ||
+    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "$message" ] ||
         fail "-o $dir: exit $status, $(cat "$work/stderr.txt")"
     untouched "-o $dir"
-done
+done <<EOF
+no/such/folder|cannot create no/such/folder: No such file or directory
+$work/set/Quorvandel.00.in|cannot use $work/set/Quorvandel.00.in: Not a directory
+$work/dangling|cannot use $work/dangling: No such file or directory
+$work/fifo|cannot use $work/fifo: Not a directory
+EOF
+[ ! -e "$work/nowhere" ] || fail "-o through a dangling link made its target"
 (cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "-o onto a file changed it"
 
 # --- --line-ends: either set on any platform ---------------------------------------

@@ -107,7 +107,7 @@ last_re=${last//./\\.}
 for slow_side in namespace host; do
     dir=$work/slow-$slow_side
     mkdir "$dir"
-    slow=("$strace" -f -qq -o /dev/null -e inject=rename:delay_enter=3000000:when=$COUNT "$gen")
+    slow=("$strace" -f -qq -o /dev/null -e inject=renameat:delay_enter=3000000:when=$COUNT "$gen")
     fast=("$gen")
     if [ "$slow_side" = namespace ]; then slow=("${in_namespace[@]}" "${slow[@]}"); else fast=("${in_namespace[@]}" "$gen"); fi
     (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &

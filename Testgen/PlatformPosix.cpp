@@ -1,0 +1,368 @@
+// The platform layer's file-system and signal calls on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Platform.h"
+#if defined(__linux__) || defined(__APPLE__)
+#include <sys/random.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+void (*stopCleanup)() = nullptr;
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Async-signal-safe. The default action of a signal the process is still
+// handling waits until the handler returns, and the kernel drops it
+// altogether for the first process of a PID namespace (a container's entry
+// point): so it is unblocked first, and the process ends with the shell's
+// status for the signal if it is still there.
+[[noreturn]] void dieNow(int sig)
+{
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+sigset_t heldMask;
+
+extern "C" void onStopSignal(int sig)
+{
+    if (stopCleanup != nullptr) stopCleanup();
+    dieNow(sig);
+}
+
+int fdOf(const Folder& folder) { return static_cast<int>(folder.h); }
+int fdOf(const FileHold& hold) { return static_cast<int>(hold.h); }
+
+bool sameEntry(const struct stat& x, const struct stat& y) { return x.st_dev == y.st_dev && x.st_ino == y.st_ino; }
+
+// Where locks do not work at all (some network file systems), a file
+// cannot be held: it is then never taken for a leftover either.
+bool locksUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+}  // namespace
+
+void catchStopSignals(void (*cleanup)())
+{
+    stopCleanup = cleanup;
+    for (const int sig : STOP_SIGNALS) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (std::signal(sig, onStopSignal) == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+    // A file-size limit then fails the write with EFBIG instead of killing the run unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void holdStopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : STOP_SIGNALS) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &heldMask);
+}
+
+void releaseStopSignals() { sigprocmask(SIG_SETMASK, &heldMask, nullptr); }
+
+int pendingStopSignal() { return 0; }
+
+[[noreturn]] void dieBySignal(int sig) { dieNow(sig); }
+
+int openFolder(const char* dir, Folder& folder)
+{
+    folder.h = -1;
+    folder.mine = false;
+    // Non-blocking, so that a FIFO under the name fails at once as not a folder.
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info = {};
+    if (fstat(fd, &info) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    folder.h = fd;
+    folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return 0;
+}
+
+void closeFolder(Folder& folder)
+{
+    if (folder.h >= 0) close(fdOf(folder));
+    folder.h = -1;
+}
+
+int makeFolder(const char* dir) { return mkdir(dir, 0777) == 0 || errno == EEXIST ? 0 : errno; }
+
+std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
+{
+    hold = NO_HOLD;
+    removeErr = 0;
+    // Owner-only until complete, so that nobody else can open it, and so
+    // lock it; readable, so that what it holds can be compared later.
+    const int fd = openat(fdOf(folder), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    // Locked for as long as this process lives, or until releaseHold: a
+    // process that dies, however, lets go of it, and the lock is the same for
+    // every process on this kernel, whatever its PID namespace.
+    err = 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
+        // EWOULDBLOCK: another run of this user's is looking at it as a
+        // leftover this very moment, and may remove it.
+        err = errno == EWOULDBLOCK ? EEXIST : errno;
+    }
+    bool same = false;
+    if (err == 0) {
+        err = isHeldFile(folder, name, FileHold{fd}, same);
+        // Another run took it for a leftover and removed it before the lock:
+        // what stands there now is not this run's.
+        if (err == 0 && !same) {
+            close(fd);
+            err = EEXIST;
+            return nullptr;
+        }
+    }
+    if (err == 0) {
+        const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        std::FILE* f = holdFd < 0 ? nullptr : fdopen(fd, "w");
+        if (f != nullptr) {
+            hold.h = holdFd;
+            return f;
+        }
+        err = errno;
+        if (holdFd >= 0) close(holdFd);
+    }
+    removeErr = removeHeld(folder, name, FileHold{fd});
+    close(fd);
+    return nullptr;
+}
+
+void releaseHold(FileHold& hold)
+{
+    if (hold.h == NO_HOLD.h) return;
+    close(fdOf(hold));
+    hold = NO_HOLD;
+}
+
+int publishHeld(const FileHold& hold)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fdOf(hold), 0666 & ~mask) == 0 ? 0 : errno;
+}
+
+int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+{
+    same = false;
+    struct stat own = {}, now = {};
+    if (fstat(fdOf(hold), &own) != 0) return errno;
+    if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    same = sameEntry(own, now);
+    return 0;
+}
+
+int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+{
+    same = false;
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
+    struct stat own = {}, theirs = {};
+    int err = 0;
+    if (fstat(fdOf(hold), &own) != 0 || fstat(fd, &theirs) != 0) {
+        err = errno;
+    } else if (S_ISREG(theirs.st_mode) && theirs.st_uid == geteuid() && theirs.st_nlink == 1 &&
+               theirs.st_size == own.st_size) {
+        char mine[1 << 16], other[sizeof mine];
+        same = true;
+        for (off_t at = 0; same && at < own.st_size;) {
+            const ssize_t got = pread(fdOf(hold), mine, sizeof mine, at);
+            const ssize_t gotOther = got > 0 ? pread(fd, other, static_cast<std::size_t>(got), at) : got;
+            if (got <= 0 || gotOther != got) {
+                if (got < 0 || gotOther < 0) err = errno;
+                same = false;
+                break;
+            }
+            same = std::memcmp(mine, other, static_cast<std::size_t>(got)) == 0;
+            at += got;
+        }
+    }
+    close(fd);
+    if (err != 0) same = false;
+    return err;
+}
+
+int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
+{
+    if (!folder.mine) {
+        bool same = false;
+        if (const int err = isHeldFile(folder, name, hold, same)) return err;
+        if (!same) return 0;
+    }
+    // unlinkat without AT_REMOVEDIR never removes a folder.
+    return unlinkat(fdOf(folder), name, 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int replaceFile(const Folder& folder, const char* from, const char* to)
+{
+    return renameat(fdOf(folder), from, fdOf(folder), to) == 0 ? 0 : errno;
+}
+
+int removeIfAbandoned(const Folder& folder, const char* name)
+{
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int err = 0;
+    struct stat own = {};
+    bool same = false;
+    // Only a plain file of this user's that no process holds, still under this name.
+    if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && own.st_uid == geteuid() && own.st_nlink == 1 &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd}, same) == 0 && same) {
+        // Removed while locked, so that a run that just made it finds it gone.
+        if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
+    }
+    close(fd);
+    return err;
+}
+
+int forEachFile(const Folder& folder, void (*visit)(const char* name, void* context), void* context)
+{
+    // A copy of the folder's descriptor, which closedir closes; it shares
+    // the reading position, so each listing starts again from the top.
+    const int fd = fcntl(fdOf(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    DIR* d = fdopendir(fd);
+    if (d == nullptr) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    rewinddir(d);
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d);
+        if (e == nullptr) {
+            err = errno;
+            break;
+        }
+        visit(e->d_name, context);
+    }
+    closedir(d);
+    return err;
+}
+
+std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err)
+{
+    notRegular = false;
+    err = 0;
+    // Non-blocking, so that a FIFO with no writer does not hang the open.
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        err = errno;
+        close(fd);
+    }
+    return f;
+}
+
+bool writeAll(std::FILE* stream, const char* data, std::size_t len)
+{
+    const int fd = fileno(stream);
+    while (len > 0) {
+        const ssize_t written = write(fd, data, len);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        len -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
+{
+    const std::size_t dirLen = std::strlen(dir);
+    const bool here = std::strcmp(dir, ".") == 0;
+    const bool hasSeparator = dirLen > 0 && dir[dirLen - 1] == '/';
+    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
+                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
+    return len >= 0 && len < static_cast<int>(sizeof path);
+}
+
+void setBinaryMode(std::FILE*) {}
+
+void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::uint64_t uniqueBits()
+{
+    static std::uint64_t counter = 0;
+    std::uint64_t x = 0;
+#if defined(__linux__) || defined(__APPLE__)
+    if (getentropy(&x, sizeof x) != 0) x = 0;
+#endif
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    x ^= static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+         (static_cast<std::uint64_t>(getpid()) << 40);
+    // splitmix64's finaliser, so that the counter and the clock touch every bit.
+    x += ++counter * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+bool adviseHugePages(void* start, std::size_t len)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A huge page is given only where the advice covers it whole.
+    const std::size_t whole = (len + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    return madvise(start, whole, MADV_HUGEPAGE) == 0;
+#else
+    (void)start;
+    (void)len;
+    return false;
+#endif
+}
+
+}  // namespace platform
