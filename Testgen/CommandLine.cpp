@@ -178,7 +178,12 @@ int readShort(Reading& r, int argc, char** argv, int i)
             if (candidate.shortName != nullptr && candidate.shortName[1] == *p) o = &candidate;
         }
         if (o == nullptr) {
-            usageError(r, "unknown option '-%c'", *p);
+            // In a cluster, "-q-" say, '-x' could be taken for an option of its own.
+            if (argv[i][2] == '\0') {
+                usageError(r, "unknown option '-%c'", *p);
+            } else {
+                usageError(r, "unknown option '%c' in '%s'", *p, argv[i]);
+            }
             continue;
         }
         const char* value = nullptr;

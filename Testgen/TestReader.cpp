@@ -142,15 +142,17 @@ bool readNumber(TestReader& r, const char* what, const char* name, int lo, int h
         if (isDigit(peek(r))) return failAt(r, r.line, zeroColumn, "leading zero");
         if (negative) return failAt(r, r.line, startColumn, "'-0' for zero");
     }
-    // Up to 18 digits fit; a longer number is out of range whatever it is.
+    // Up to 18 digits fit; a longer number is out of range whatever it is,
+    // so reading stops at the digit too many, however many follow.
+    const int MOST_DIGITS = 18;
     long long value = 0;
-    long long digits = 0;
+    int digits = 0;
     for (; isDigit(c = peek(r)); ++r.p, ++digits) {
-        if (digits < 18) value = value * 10 + (c - '0');
+        if (digits == MOST_DIGITS)
+            return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has more than %d digits.", name, lo,
+                          hi, MOST_DIGITS);
+        value = value * 10 + (c - '0');
     }
-    if (digits > 18)
-        return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has %lld digits.", name, lo, hi,
-                      digits);
     if (negative) value = -value;
     if (value < lo || value > hi)
         return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but is %lld.", name, lo, hi, value);

@@ -39,9 +39,9 @@ const Case CASES[] = {
     {"query coordinate above", "1 1\n0\n1\n1000001\n",
      "4:1: coordinates should be in [-1000000, 1000000], but is 1000001."},
     {"30 digits", "1 1\n123456789012345678901234567890\n",
-     "2:1: coordinates should be in [-1000000, 1000000], but has 30 digits."},
+     "2:1: coordinates should be in [-1000000, 1000000], but has more than 18 digits."},
     {"19 digits, negative", "1 1\n-1000000000000000000\n",
-     "2:1: coordinates should be in [-1000000, 1000000], but has 19 digits."},
+     "2:1: coordinates should be in [-1000000, 1000000], but has more than 18 digits."},
     {"18 digits", "1 1\n999999999999999999\n",
      "2:1: coordinates should be in [-1000000, 1000000], but is 999999999999999999."},
     {"leading zero", "1 1\n007\n", "2:1: leading zero"},
@@ -75,9 +75,9 @@ TEST(TestReader, AcceptsExactlyWhatPercentDWritingOfAValidTestGives)
     for (const Case& c : CASES) EXPECT_EQ(verdict(c.input), c.expected) << c.name;
 }
 
-TEST(TestReader, ALineLongerThanABlockIsReadInConstantMemoryFromAFile)
+TEST(TestReader, DigitsWithoutEndStopTheReadingAtTheDigitTooMany)
 {
-    // 20 MB of digits on one line, read through the fixed block.
+    // 20 MB of digits on one line: only the block that holds the 19th is read.
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     std::fputs("1 1\n", f);
@@ -88,7 +88,8 @@ TEST(TestReader, ALineLongerThanABlockIsReadInConstantMemoryFromAFile)
     EXPECT_FALSE(validateTest(reader));
     EXPECT_EQ(readerError(reader), 0);
     EXPECT_EQ(std::to_string(readerLine(reader)) + ":" + std::to_string(readerColumn(reader)) + ": " + readerMessage(reader),
-              "2:1: coordinates should be in [-1000000, 1000000], but has 20971520 digits.");
+              "2:1: coordinates should be in [-1000000, 1000000], but has more than 18 digits.");
+    EXPECT_LE(std::ftell(f), static_cast<long>(sizeof reader.block)) << "read on past the number";
     std::fclose(f);
 }
 

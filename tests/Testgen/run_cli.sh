@@ -30,6 +30,7 @@ printf '1 1\n0\n1\n0\n' >"$work/hand/Quorvandel.00.in"
 echo "notes" >"$work/hand/notes.txt"
 before=$(snapshot "$work/hand")
 try="Try 'quorvandel-testgen --help'."
+usage() { printf "quorvandel-testgen: %s\n%s" "$1" "$try"; }
 unknown() { printf "quorvandel-testgen: unknown option '%s'\n%s" "$1" "$try"; }
 unexpected() { printf "quorvandel-testgen: unexpected argument '%s'\n%s" "$1" "$try"; }
 
@@ -69,7 +70,8 @@ row "--frob --test 99 stray --help" 0 "$usage_re.*" ""
 row "--validate f --verify --vers" 0 "$version_re" ""
 row --frob 2 "" "$(unknown --frob)"
 row -x 2 "" "$(unknown -x)"
-row -qx 2 "" "$(unknown -x)"
+row -qx 2 "" "$(usage "unknown option 'x' in '-qx'")"
+row -q- 2 "" "$(usage "unknown option '-' in '-q-'")"
 row stray 2 "" "$(unexpected stray)"
 row - 2 "" "$(unexpected -)"
 row "--verify a b" 2 "" "$(unexpected b)"
@@ -77,7 +79,6 @@ row "--verify=a b" 2 "" "$(unexpected b)"
 row "--verify --frob" 2 "" "$(unknown --frob)"
 row --validate 2 "" "$(printf "quorvandel-testgen: option '--validate' needs at least one FILE\n%s" "$try")"
 row "--validate --frob" 2 "" "$(unknown --frob)"
-usage() { printf "quorvandel-testgen: %s\n%s" "$1" "$try"; }
 row "--validate Quorvandel.00.in --verify" 2 "" "$(usage "options '--validate' and '--verify' do not go together")"
 row "--list --test 3" 2 "" "$(usage "options '--list' and '--test' do not go together")"
 row "--test 3 -o out" 2 "" "$(usage "option '-o' does not go with '--test'")"

@@ -123,6 +123,12 @@ run_in "$work/here" sh -c 'head -n 3 "$1" | "$0" --validate -' "$gen" "$work/set
 [ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:4:1: expected a coordinate, found end of file\n0 of 1 files valid')" ] ||
     fail "--validate - of a cut test: exit $status, $(cat "$work/stdout.txt")"
 
+# Digits without end: the verdict comes at the digit too many (the timeout only keeps a hang from blocking the suite).
+run_in "$work/here" sh -c "tr '\\0' 1 </dev/zero | timeout 60 \"\$0\" --validate -" "$gen"
+[ "$status" -eq 1 ] &&
+    [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:1:1: n should be in [1, 100000], but has more than 18 digits.\n0 of 1 files valid')" ] ||
+    fail "--validate - of endless digits: exit $status, $(head -c 200 "$work/stdout.txt")"
+
 # --- -q: a run with nothing to say ----------------------------------------------
 mkdir "$work/quiet"
 run_in "$work/quiet" "$gen" --quiet
