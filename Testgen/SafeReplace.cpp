@@ -127,17 +127,20 @@ int commitReplace(Replacement& r, int& removeErr)
     stopIfSignalled();
     // Still held while it is renamed, so that no other run takes it for a leftover.
     if (err == 0) err = platform::publishHeld(r.hold);
+    // Another program may have renamed it away, and what it put in its
+    // place must not go under the target.
     bool same = false;
     if (err == 0) err = platform::isHeldFile(*r.folder, r.temp, r.hold, same);
-    // Another program renamed it away, and what it put in its place must not
-    // go under the target.
-    if (err == 0 && !same) {
-        endActive(r);
-        return REPLACED;
-    }
+    if (err == 0 && !same) err = REPLACED;
     if (err == 0) err = platform::replaceFile(*r.folder, r.temp, r.target);
+    // Or a rename that failed because the file was taken away meanwhile.
+    if (err != 0 && platform::isHeldFile(*r.folder, r.temp, r.hold, same) == 0 && !same) err = REPLACED;
     if (err != 0) {
-        abandonReplace(r, removeErr);
+        if (err == REPLACED) {
+            endActive(r);
+        } else {
+            abandonReplace(r, removeErr);
+        }
         return err;
     }
     platform::holdStopSignals();

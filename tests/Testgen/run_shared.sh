@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs as root where others share the folder: another user plants links,
 # FIFOs and files of their own at the names the temporary files would have
-# had, at look-alikes and at the test names; runs in separate PID namespaces
+# had, at look-alikes and at the test names; races runs while they work
+# (swapping the folder of -o for a link, replacing temporary files by links
+# and folders, opening and locking them); runs in separate PID namespaces
 # share one folder, also while one of them is slowed down in its renames;
 # and a run that is the first process of its PID namespace is stopped by
 # signals. Exits 77 (skipped) where PID namespaces cannot be made or strace
 # cannot trace, unless QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
-# Usage: run_shared.sh SETPRIV UNSHARE STRACE PERL GENERATOR MANIFEST
+# Usage: run_shared.sh SETPRIV UNSHARE STRACE PERL GENERATOR MANIFEST RACER
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
@@ -16,6 +18,7 @@ strace=$3
 perl=$4
 gen=$(realpath "$5")
 manifest=$(realpath "$6")
+racer_built=$(realpath "$7")
 
 # The command prefix that runs what follows in a new PID namespace, as its first process.
 in_namespace=("$unshare" -p -f --mount-proc)
@@ -29,6 +32,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+# Where the other user can run it, whatever the build folder's permissions.
+racer=$work/racer
+cp "$racer_built" "$racer"
+chmod 755 "$racer"
+mkdir "$work/flags"
+chown nobody:nogroup "$work/flags"
+
+# Starts "$racer" ARGS... as the other user, with READY as its last
+# argument, and waits until it watches; its output goes to $work/racer.txt.
+start_racer() {
+    rm -f "$work/flags/ready"
+    # exec, so that the process to stop is the racer itself.
+    (exec "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$racer" "$@" "$work/flags/ready" >"$work/racer.txt" 2>&1) &
+    racer_pid=$!
+    for _ in $(seq 1 500); do [ -e "$work/flags/ready" ] || ! kill -0 "$racer_pid" 2>/dev/null && break; sleep 0.01; done
+    [ -e "$work/flags/ready" ] || fail "the racer did not start: $(cat "$work/racer.txt")"
+}
+stop_racer() { kill "$racer_pid" 2>/dev/null || true; wait "$racer_pid" 2>/dev/null || true; }
 
 # Checks that folder $1 holds the complete set as regular files of
 # root's, each its only link, and nothing else named like a test; $2 names the case.
@@ -134,6 +155,74 @@ for slow_side in namespace host; do
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "slow run in the $slow_side: files are not complete"
 done
 
+# --- the folder of -o swapped for a link while a rename is held back -----------
+# The other user owns the folder's parent, so may rename it; the run must
+# go on in the folder it opened, and the runner's private folder stays as it was.
+box=$work/box
+mkdir "$box" "$box/set"
+chown nobody:nogroup "$box"
+chmod 755 "$box" "$box/set"
+private=$work/private
+mkdir -m 700 "$private"
+printf 'secret\n' >"$private/keep"
+start_racer swap "$box/set" "$private"
+run_in "$work" "$strace" -f -qq -o /dev/null -e inject=renameat:delay_enter=300000:when=1 "$gen" -o "$box/set"
+stop_racer
+[ -L "$box/set" ] || fail "swapped folder: the racer did not swap it: $(cat "$work/racer.txt")"
+check_complete_status "swapped folder"
+[ "$(ls -A "$private")" = keep ] && [ "$(cat "$private/keep")" = secret ] ||
+    fail "swapped folder: the private folder was written: $(ls -A "$private" | head -3 | paste -sd ' ')"
+check_set_of_root "$box/set.moved" "swapped folder"
+
+# --- temporary files replaced by links and folders, in the other user's folder ----
+# A sticky world-writable folder that the other user owns: they may rename
+# the runner's files there. The run may fail, but never says success while a
+# test's name holds their entry, and never writes through their link.
+theirs=$work/theirs
+STEAL_RUNS=10
+stolen_success=0
+for kind in link folder; do
+    for i in $(seq 1 "$STEAL_RUNS"); do
+        rm -rf "$theirs"
+        mkdir "$theirs"
+        chown nobody:nogroup "$theirs"
+        chmod 1777 "$theirs"
+        case="temporary files replaced by a $kind, run $i"
+        start_racer steal "$theirs" "$kind" "$work/victim"
+        run_in "$theirs"
+        stop_racer
+        if [ "$status" -eq 0 ]; then
+            stolen_success=$((stolen_success + 1))
+            check_complete_status "$case"
+            check_set_of_root "$theirs" "$case"
+        else
+            [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+            tail -n 1 "$work/stderr.txt" | grep -qE '^Quorvandel\.[0-9]+\.in was replaced by another program during the run$' ||
+                fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+        fi
+        [ "$(cat "$work/victim")" = secret ] || fail "$case: the runner's file was written through a link"
+    done
+done
+# Each run stands on its own; how many the racer let through only shows it raced.
+echo "temporary files replaced: $stolen_success of $((2 * STEAL_RUNS)) runs were not raced in time"
+
+# --- another user opening and locking the temporary files -------------------------
+# In a root-owned sticky folder: they cannot open a file before it is complete
+# (a complete one they may read in the moment before its rename, as they may
+# read the test after it), and so never lock one before the run does.
+locked=$work/locked
+mkdir "$locked"
+chmod 1777 "$locked"
+LOCK_RUNS=10
+start_racer lock "$locked"
+for i in $(seq 1 "$LOCK_RUNS"); do
+    run_in "$locked"
+    check_complete_status "other user locking, run $i"
+done
+stop_racer
+grep -qxE '[0-9]+ opened, 0 locked' "$work/racer.txt" || fail "other user locking: $(cat "$work/racer.txt")"
+check_set_of_root "$locked" "other user locking"
+
 # --- the first process of a PID namespace, stopped by a signal ----------------
 declare -A STATUS=([TERM]=143 [HUP]=129 [INT]=130)
 for sig in TERM HUP INT; do
@@ -163,4 +252,4 @@ for sig in TERM HUP INT; do
     done
 done
 
-finish "planted names, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
+finish "planted names, a swapped folder, stolen and locked temporary files, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"

@@ -1,0 +1,181 @@
+// Races a run of the generator from outside, as another program would, at
+// moments it observes with inotify (Linux):
+//   racer stop DIR PREFIX SIGNAL COMMAND...
+//       runs COMMAND, and sends it SIGNAL as soon as an entry whose name
+//       starts with PREFIX is created in, or renamed into, folder DIR; exits
+//       with COMMAND's status as a shell shows it (128 + the signal).
+//   racer swap DIR VICTIM READY
+//       once the first entry is created in folder DIR, renames DIR to
+//       DIR.moved and puts a symbolic link to folder VICTIM in its place.
+//   racer steal DIR link|folder TARGET READY
+//       renames each new temporary file in DIR away (to stolen-N) and puts a
+//       symbolic link to TARGET, or a folder, under its name.
+//   racer lock DIR READY
+//       opens and locks each new temporary file in DIR; prints how many it
+//       could open and how many it could lock.
+// The last three create the file READY once they watch, and go on until
+// they are stopped by SIGTERM.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t stopped = 0;
+
+extern "C" void onTerm(int) { stopped = 1; }
+
+int watch(const char* dir)
+{
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, dir, IN_CREATE | IN_MOVED_TO) < 0) {
+        std::perror(dir);
+        std::exit(2);
+    }
+    return fd;
+}
+
+void ready(const char* path)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        std::perror(path);
+        std::exit(2);
+    }
+    close(fd);
+}
+
+bool endsWith(const std::string& s, const char* tail)
+{
+    const std::size_t len = std::strlen(tail);
+    return s.size() >= len && s.compare(s.size() - len, len, tail) == 0;
+}
+
+// Calls act with the name of each entry created in the watched folder until
+// act returns false or a SIGTERM comes.
+template <typename Act>
+void forEachNew(int fd, Act act)
+{
+    alignas(inotify_event) char buf[1 << 16];
+    while (!stopped) {
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) continue;
+        for (char* p = buf; p < buf + got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0 && !act(std::string(e->name))) return;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+}
+
+int shellStatus(int status) { return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status); }
+
+int stop(char** argv)
+{
+    const char* dir = argv[0];
+    const std::string prefix = argv[1];
+    const int sig = std::atoi(argv[2]);
+    const int fd = watch(dir);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fd);
+        execvp(argv[3], argv + 3);
+        _exit(127);
+    }
+    int status = 0;
+    alignas(inotify_event) char buf[1 << 16];
+    for (bool sent = false; !sent;) {
+        // Given up when the command ends first: then the event never comes.
+        if (waitpid(child, &status, WNOHANG) == child) return shellStatus(status);
+        pollfd events = {fd, POLLIN, 0};
+        if (poll(&events, 1, 10) <= 0) continue;
+        const ssize_t got = read(fd, buf, sizeof buf);
+        for (char* p = buf; got > 0 && p < buf + got && !sent;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0 && std::strncmp(e->name, prefix.c_str(), prefix.size()) == 0) {
+                kill(child, sig);
+                sent = true;
+            }
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    waitpid(child, &status, 0);
+    return shellStatus(status);
+}
+
+int swap(char** argv)
+{
+    const std::string dir = argv[0];
+    const int fd = watch(dir.c_str());
+    ready(argv[2]);
+    forEachNew(fd, [&](const std::string&) {
+        if (rename(dir.c_str(), (dir + ".moved").c_str()) != 0 || symlink(argv[1], dir.c_str()) != 0)
+            std::perror(dir.c_str());
+        return false;
+    });
+    while (!stopped) pause();
+    return 0;
+}
+
+int steal(char** argv)
+{
+    const std::string dir = argv[0];
+    const bool asLink = std::strcmp(argv[1], "link") == 0;
+    const int fd = watch(dir.c_str());
+    ready(argv[3]);
+    int count = 0;
+    forEachNew(fd, [&](const std::string& name) {
+        if (!endsWith(name, ".tmp")) return true;
+        const std::string path = dir + "/" + name;
+        if (rename(path.c_str(), (dir + "/stolen-" + std::to_string(++count)).c_str()) != 0) return true;
+        if ((asLink ? symlink(argv[2], path.c_str()) : mkdir(path.c_str(), 0755)) != 0) std::perror(path.c_str());
+        return true;
+    });
+    std::printf("%d stolen\n", count);
+    return 0;
+}
+
+int lock(char** argv)
+{
+    const std::string dir = argv[0];
+    const int fd = watch(dir.c_str());
+    ready(argv[1]);
+    int opened = 0, locked = 0;
+    forEachNew(fd, [&](const std::string& name) {
+        if (!endsWith(name, ".tmp")) return true;
+        const int f = open((dir + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (f < 0) return true;
+        ++opened;
+        // Kept open and locked, as long as this program runs.
+        if (flock(f, LOCK_EX | LOCK_NB) == 0) ++locked;
+        return true;
+    });
+    std::printf("%d opened, %d locked\n", opened, locked);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    struct sigaction term = {};
+    term.sa_handler = onTerm;
+    sigaction(SIGTERM, &term, nullptr);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "stop" && argc >= 6) return stop(argv + 2);
+    if (mode == "swap" && argc == 5) return swap(argv + 2);
+    if (mode == "steal" && argc == 6) return steal(argv + 2);
+    if (mode == "lock" && argc == 4) return lock(argv + 2);
+    std::fprintf(stderr, "usage: racer stop|swap|steal|lock ...\n");
+    return 2;
+}
