@@ -101,8 +101,11 @@ int makeFolder(const char* dir);
 // Held from creation until releaseHold, across closing the stream.
 struct FileHold {
     long long h;
+    // Where the file is let go of once renamed (Windows), what it is known
+    // by then: its volume, its index there and its size.
+    unsigned long long volume, index, size;
 };
-constexpr FileHold NO_HOLD = {-1};
+constexpr FileHold NO_HOLD = {-1, 0, 0, 0};
 
 // Creates name in folder, which must not exist there (a symbolic link or
 // anything else there fails with EEXIST), readable and writable by this user
@@ -116,12 +119,17 @@ void releaseHold(FileHold& hold);
 // Gives the held file the permissions any new file gets (0666 less the
 // umask on POSIX): 0 or errno.
 int publishHeld(const FileHold& hold);
+// After the held file got its final name: where an open file keeps others
+// from replacing it (Windows), lets go of it, and keeps what it is known by
+// for the looks below; elsewhere it stays held.
+void settleHeld(FileHold& hold);
 // Whether name in folder, not followed, is the held file: 0 with same set,
 // or the errno of a failed look. Async-signal-safe on POSIX.
 int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same);
 // Whether name in folder is a regular file of this user's, of one link,
 // with exactly the bytes of the held file (which another run at the same
-// time may have written): 0 with same set, or errno.
+// time may have written; of a settled file on Windows, its size): 0 with
+// same set, or errno.
 int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same);
 // Removes name from folder if it still is the held file (or the folder is
 // this user's alone): 0, also when it is not, or the errno of a failed

@@ -139,7 +139,7 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
     }
     bool same = false;
     if (err == 0) {
-        err = isHeldFile(folder, name, FileHold{fd}, same);
+        err = isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same);
         // Another run took it for a leftover and removed it before the lock:
         // what stands there now is not this run's.
         if (err == 0 && !same) {
@@ -158,7 +158,7 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
         err = errno;
         if (holdFd >= 0) close(holdFd);
     }
-    removeErr = removeHeld(folder, name, FileHold{fd});
+    removeErr = removeHeld(folder, name, FileHold{fd, 0, 0, 0});
     close(fd);
     return nullptr;
 }
@@ -176,6 +176,8 @@ int publishHeld(const FileHold& hold)
     umask(mask);
     return fchmod(fdOf(hold), 0666 & ~mask) == 0 ? 0 : errno;
 }
+
+void settleHeld(FileHold&) {}
 
 int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same)
 {
@@ -242,7 +244,7 @@ int removeIfAbandoned(const Folder& folder, const char* name)
     bool same = false;
     // Only a plain file of this user's that no process holds, still under this name.
     if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && own.st_uid == geteuid() && own.st_nlink == 1 &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd}, same) == 0 && same) {
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same) == 0 && same) {
         // Removed while locked, so that a run that just made it finds it gone.
         if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
     }

@@ -243,7 +243,7 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
         CloseHandle(h);
     }
     if (marker != INVALID_HANDLE_VALUE) {
-        removeErr = removeHeld(folder, name, FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker))});
+        removeErr = removeHeld(folder, name, FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), 0, 0, 0});
         CloseHandle(marker);
     } else if (!DeleteFileW(wide)) {
         removeErr = errnoOf(GetLastError());
@@ -260,6 +260,17 @@ void releaseHold(FileHold& hold)
 
 int publishHeld(const FileHold&) { return 0; }
 
+void settleHeld(FileHold& hold)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (hold.h == NO_HOLD.h || !GetFileInformationByHandle(handleOf(hold), &info)) return;
+    hold.volume = info.dwVolumeSerialNumber;
+    hold.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    hold.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    CloseHandle(handleOf(hold));
+    hold.h = NO_HOLD.h;
+}
+
 int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same)
 {
     same = false;
@@ -267,16 +278,19 @@ int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, boo
     int err = 0;
     if (!pathIn(folder, name, wide, err)) return err;
     BY_HANDLE_FILE_INFORMATION own, now;
-    if (!GetFileInformationByHandle(handleOf(hold), &own)) return errnoOf(GetLastError());
+    if (hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own)) return errnoOf(GetLastError());
     const HANDLE h = openToLook(wide);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
     }
-    if (GetFileInformationByHandle(h, &now)) {
+    if (!GetFileInformationByHandle(h, &now)) {
+        err = errnoOf(GetLastError());
+    } else if (hold.h != NO_HOLD.h) {
         same = sameEntry(own, now);
     } else {
-        err = errnoOf(GetLastError());
+        same = now.dwVolumeSerialNumber == hold.volume &&
+               ((static_cast<unsigned long long>(now.nFileIndexHigh) << 32) | now.nFileIndexLow) == hold.index;
     }
     CloseHandle(h);
     return err;
@@ -295,12 +309,23 @@ int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, b
         return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
     }
     BY_HANDLE_FILE_INFORMATION own, theirs;
-    if (!GetFileInformationByHandle(handleOf(hold), &own) || !GetFileInformationByHandle(h, &theirs)) {
+    if (hold.h == NO_HOLD.h) {
+        own.nFileSizeHigh = static_cast<DWORD>(hold.size >> 32);
+        own.nFileSizeLow = static_cast<DWORD>(hold.size);
+    }
+    if ((hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own)) ||
+        !GetFileInformationByHandle(h, &theirs)) {
         err = errnoOf(GetLastError());
     } else if ((theirs.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                theirs.nNumberOfLinks == 1 && theirs.nFileSizeHigh == own.nFileSizeHigh &&
                theirs.nFileSizeLow == own.nFileSizeLow) {
         const long long size = (static_cast<long long>(own.nFileSizeHigh) << 32) | own.nFileSizeLow;
+        // A settled file is no longer at hand to compare with: its size must do.
+        if (hold.h == NO_HOLD.h) {
+            CloseHandle(h);
+            same = true;
+            return 0;
+        }
         static char mine[1 << 16], other[sizeof mine];
         same = true;
         for (long long at = 0; same && at < size;) {

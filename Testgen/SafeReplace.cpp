@@ -146,7 +146,8 @@ int commitReplace(Replacement& r, int& removeErr)
     platform::holdStopSignals();
     deactivate(r);
     platform::releaseStopSignals();
-    // The hold stays, to check the target against.
+    // Kept, or what it is known by, to check the target against.
+    platform::settleHeld(r.hold);
     return checkReplaced(r);
 }
 

@@ -8,8 +8,9 @@
 //       once the first entry is created in folder DIR, renames DIR to
 //       DIR.moved and puts a symbolic link to folder VICTIM in its place.
 //   racer steal DIR link|folder TARGET READY
-//       renames each new temporary file in DIR away (to stolen-N) and puts a
-//       symbolic link to TARGET, or a folder, under its name.
+//       renames each temporary file in DIR away (to stolen-N) once it is
+//       being written, and puts a symbolic link to TARGET, or a folder,
+//       under its name.
 //   racer lock DIR READY
 //       opens and locks each new temporary file in DIR; prints how many it
 //       could open and how many it could lock.
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +37,10 @@ volatile std::sig_atomic_t stopped = 0;
 
 extern "C" void onTerm(int) { stopped = 1; }
 
-int watch(const char* dir)
+int watch(const char* dir, std::uint32_t events = IN_CREATE | IN_MOVED_TO)
 {
     const int fd = inotify_init1(IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, dir, IN_CREATE | IN_MOVED_TO) < 0) {
+    if (fd < 0 || inotify_add_watch(fd, dir, events) < 0) {
         std::perror(dir);
         std::exit(2);
     }
@@ -131,7 +133,8 @@ int steal(char** argv)
 {
     const std::string dir = argv[0];
     const bool asLink = std::strcmp(argv[1], "link") == 0;
-    const int fd = watch(dir.c_str());
+    // Once written to, so that its run has made it and goes on with it.
+    const int fd = watch(dir.c_str(), IN_MODIFY);
     ready(argv[3]);
     int count = 0;
     forEachNew(fd, [&](const std::string& name) {

@@ -182,6 +182,12 @@ for i in 1 2 3 4; do
     wait "$pid" || status=$?
     [ "$status" -eq 3 ] && stopped=$((stopped + 1))
     case $status in 0 | 3 | 130) ;; *) fail "Ctrl-C $i: exit $status, not 3" ;; esac
+    # Wine's launcher may take the signal before the program starts: a run that
+    # went on to exit 0 must have written the whole set.
+    if [ "$status" -eq 0 ]; then
+        diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "Ctrl-C $i: exit 0, but not exactly the $COUNT files"
+        check_crlf_set "$dir" 0 "$LAST"
+    fi
     for name in $(cd "$dir" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
         check_crlf_set "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
     done
