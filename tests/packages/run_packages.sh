@@ -16,9 +16,9 @@ named_args "$@"
 export WINEARCH=win64
 wine_work "$build_root/run"
 
-# Builds with package preset $1 into $build_root/$1 and packages it.
+# Builds with preset $1 into $build_root/$2 and packages it there.
 package() {
-    local dir=$build_root/$1
+    local dir=$build_root/$2
     rm -rf "$dir/_CPack_Packages"
     build_preset "$cmake" "$source" "$1" "$dir" "$werror"
     (cd "$dir" && "$cpack" >/dev/null)
@@ -58,7 +58,7 @@ check_man() {
 }
 
 # --- Linux: .deb and .tar.gz ----------------------------------------------------
-package package
+package release package
 deb=$build_root/package/quorvandel-testgen_${version}_$(dpkg --print-architecture).deb
 tgz=$build_root/package/quorvandel-testgen-$version-Linux.tar.gz
 [ -f "$deb" ] || fail "no $deb"
@@ -93,7 +93,7 @@ check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha25
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 
 # --- Windows: .zip ---------------------------------------------------------------
-package package-windows
+package windows-x86_64 package-windows
 zip=$build_root/package-windows/quorvandel-testgen-$version-win64.zip
 [ -f "$zip" ] || fail "no $zip"
 "$wine" wineboot --init >/dev/null 2>&1
