@@ -201,14 +201,26 @@ std::uint64_t uniqueBits();
 
 // Where the code for a processor is chosen when the program runs: x86 with
 // GCC or Clang, not in a portable-only build. platform::hasAvx2 tells
-// whether the processor and the system run AVX2 code.
+// whether the processor and the system run AVX2 code, platform::hasSha
+// whether the processor has the SHA extensions and the SSSE3 and SSE4.1
+// shuffles and blends that go with them.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
 #define QUORVANDEL_X86_KERNELS
+#include <cpuid.h>
 namespace platform {
 // Asked every time, a load and a test: the runtime reads the processor
 // before main, and a static to keep the answer would bring in the C++
 // runtime's library for its guard.
 inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+// Asked of the processor every time, some hundred cycles (more in a virtual
+// machine, where cpuid traps): once for a whole hash, not for each block.
+// Clang 14's __builtin_cpu_supports does not know "sha".
+inline bool hasSha()
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0 || (c & bit_SSE4_1) == 0) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
+}
 }  // namespace platform
 #endif
 

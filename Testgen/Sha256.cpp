@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#include "Platform.h"
+
+#ifdef QUORVANDEL_X86_KERNELS
+#include <immintrin.h>
+#define QUORVANDEL_SHA_KERNEL __attribute__((target("sha,sse4.1,ssse3")))
+#endif
+
 namespace {
 
 const std::uint32_t ROUND_K[64] = {
@@ -17,7 +24,7 @@ const std::uint32_t ROUND_K[64] = {
 
 std::uint32_t rotr(std::uint32_t x, int r) { return (x >> r) | (x << (32 - r)); }
 
-void compress(std::uint32_t (&h)[8], const unsigned char* block)
+void compressPortable(std::uint32_t (&h)[8], const unsigned char* block)
 {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
@@ -49,15 +56,90 @@ void compress(std::uint32_t (&h)[8], const unsigned char* block)
     for (int i = 0; i < 8; ++i) h[i] += v[i];
 }
 
+#ifdef QUORVANDEL_X86_KERNELS
+
+// The next four words of the message schedule from the sixteen before, w0
+// the oldest four.
+QUORVANDEL_SHA_KERNEL QUORVANDEL_ALWAYS_INLINE __m128i nextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3)
+{
+    return _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w0, w1), _mm_alignr_epi8(w3, w2, 4)), w3);
+}
+
+// Rounds 4 * i to 4 * i + 3, whose schedule words are w. The instruction
+// does two rounds, taking the state as A B E F and C D G H.
+QUORVANDEL_SHA_KERNEL QUORVANDEL_ALWAYS_INLINE void fourRounds(__m128i& abef, __m128i& cdgh, __m128i w, int i)
+{
+    const __m128i wk = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ROUND_K + 4 * i)));
+    cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+    abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
+}
+
+QUORVANDEL_SHA_KERNEL void compressSha(std::uint32_t (&h)[8], const unsigned char* blocks, std::size_t count)
+{
+    const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0b, 0x0405060700010203);
+    const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0xB1);
+    const __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4)), 0x1B);
+    __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+    __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+    for (; count > 0; --count, blocks += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        const __m128i* words = reinterpret_cast<const __m128i*>(blocks);
+        __m128i w0 = _mm_shuffle_epi8(_mm_loadu_si128(words), bigEndian);
+        __m128i w1 = _mm_shuffle_epi8(_mm_loadu_si128(words + 1), bigEndian);
+        __m128i w2 = _mm_shuffle_epi8(_mm_loadu_si128(words + 2), bigEndian);
+        __m128i w3 = _mm_shuffle_epi8(_mm_loadu_si128(words + 3), bigEndian);
+        fourRounds(abef, cdgh, w0, 0);
+        fourRounds(abef, cdgh, w1, 1);
+        fourRounds(abef, cdgh, w2, 2);
+        fourRounds(abef, cdgh, w3, 3);
+        for (int i = 4; i < 16; i += 4) {
+            w0 = nextWords(w0, w1, w2, w3);
+            fourRounds(abef, cdgh, w0, i);
+            w1 = nextWords(w1, w2, w3, w0);
+            fourRounds(abef, cdgh, w1, i + 1);
+            w2 = nextWords(w2, w3, w0, w1);
+            fourRounds(abef, cdgh, w2, i + 2);
+            w3 = nextWords(w3, w0, w1, w2);
+            fourRounds(abef, cdgh, w3, i + 3);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#endif
+
+void compress(Sha256& s, const unsigned char* blocks, std::size_t count)
+{
+#ifdef QUORVANDEL_X86_KERNELS
+    if (s.shaExtensions) {
+        compressSha(s.h, blocks, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, blocks += 64) compressPortable(s.h, blocks);
+}
+
 }  // namespace
 
-void sha256Start(Sha256& s)
+#ifdef QUORVANDEL_X86_KERNELS
+bool sha256HasExtensions() { return platform::hasSha(); }
+#else
+bool sha256HasExtensions() { return false; }
+#endif
+
+void sha256Start(Sha256& s, bool shaExtensions)
 {
     const std::uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::memcpy(s.h, initial, sizeof s.h);
     s.pendingLen = 0;
     s.totalLen = 0;
+    s.shaExtensions = shaExtensions;
 }
 
 void sha256Add(Sha256& s, const void* data, std::size_t len)
@@ -71,10 +153,12 @@ void sha256Add(Sha256& s, const void* data, std::size_t len)
         p += take;
         len -= take;
         if (s.pendingLen < 64) return;
-        compress(s.h, s.pending);
+        compress(s, s.pending, 1);
         s.pendingLen = 0;
     }
-    for (; len >= 64; p += 64, len -= 64) compress(s.h, p);
+    compress(s, p, len / 64);
+    p += len / 64 * 64;
+    len %= 64;
     std::memcpy(s.pending, p, len);
     s.pendingLen = len;
 }
