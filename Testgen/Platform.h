@@ -178,6 +178,14 @@ inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 #define QUORVANDEL_AVX2 __attribute__((target("avx2")))
 #endif
 
+// Marks a function that takes a printf format as argument f and its
+// arguments from argument a on, so that compilers check its calls.
+#if defined(__GNUC__)
+#define QUORVANDEL_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QUORVANDEL_PRINTF(f, a)
+#endif
+
 // For the few small functions of the innermost loops that compilers would
 // otherwise leave as calls.
 #if defined(__GNUC__)

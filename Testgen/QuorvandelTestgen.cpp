@@ -8,6 +8,7 @@
 
 #include "DrawCoords.h"
 #include "Platform.h"
+#include "Report.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
 #include "TestFormat.h"
@@ -137,14 +138,14 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 }
 
 // A test file that did not get written whole must not be left looking
-// valid, nor the run reported as a success. removeErr tells why its
-// temporary file could not be removed, if so.
-[[noreturn]] void failWrite(const char* path, int err, int removeErr = 0)
+// valid, nor the run reported as a success: said, and false for the caller
+// to pass on. removeErr tells why its temporary file could not be removed,
+// if so.
+bool failWrite(const char* path, int err, int removeErr = 0)
 {
-    std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(err != 0 ? err : EIO));
-    if (removeErr != 0)
-        std::fprintf(stderr, "cannot remove %s: %s\n", replaceTempName(), std::strerror(removeErr));
-    std::exit(1);
+    sayError(err, "cannot write %s", path);
+    if (removeErr != 0) sayError(removeErr, "cannot remove %s", replaceTempName());
+    return false;
 }
 
 // A test that broke a limit leaves its file empty, as it always has; made
@@ -152,11 +153,13 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 // written through.
 [[noreturn]] void failCheck(const char* fileName, const char* path)
 {
-    std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
-    int removeErr = 0;
-    const int err = endReplace(true, removeErr);
-    if (err != 0) failWrite(path, err, removeErr);
+    if (beginReplace(runFolder, fileName) == nullptr) {
+        failWrite(path, errno);
+    } else {
+        int removeErr = 0;
+        const int err = endReplace(true, removeErr);
+        if (err != 0) failWrite(path, err, removeErr);
+    }
     std::exit(1);
 }
 
@@ -237,7 +240,7 @@ bool putTest(BlockSink sink, void* context, LineEnd ends)
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
 
-void printTest(int testNum)
+bool printTest(int testNum)
 {
     char fileName[32];
     testFileName(testNum, fileName);
@@ -248,13 +251,14 @@ void printTest(int testNum)
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
     std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
+    if (f == nullptr) return failWrite(path, errno);
     errno = 0;
     const bool written = putTest(writeBlock, f, lineEndOf(runEnds));
     const int writeErr = errno;
     int removeErr = 0;
     const int endErr = endReplace(written, removeErr);
-    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
+    if (!written || endErr != 0) return failWrite(path, written ? endErr : writeErr, removeErr);
+    return true;
 }
 
 int runPlan(const char* folder, FileEnds ends, bool quiet)
@@ -263,7 +267,7 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     runEnds = ends;
     const int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
     if (err != 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder, std::strerror(err));
+        sayError(err, "cannot create %s", folder);
         return 1;
     }
     guardReplacements();
@@ -271,7 +275,7 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     for (int test = 0; test <= numTests; ++test) {
         if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
-        printTest(test);
+        if (!printTest(test)) return 1;
     }
     removeLeftovers(runFolder, isTestName);
     if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");

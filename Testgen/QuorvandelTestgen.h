@@ -48,8 +48,9 @@ bool checkTest();
 bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
-// broken limit or a failed write.
-void printTest(int testNum);
+// broken limit. False, said on standard error, when the file cannot be
+// written.
+bool printTest(int testNum);
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests; quiet leaves out the progress and success lines. Returns
 // main's status.

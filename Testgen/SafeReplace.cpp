@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform.h"
+#include "Report.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void removeIfLeftover(const char* name, void* context)
     char path[platform::PATH_ROOM];
     if (len == 0 || !scan.isTarget(name, len) || !platform::joinPath(path, scan.dir, name)) return;
     const int err = platform::removeIfAbandoned(path);
-    if (err != 0) std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
+    if (err != 0) sayError(err, "cannot remove %s", path);
 }
 
 }  // namespace
@@ -140,5 +141,5 @@ void removeLeftovers(const char* dir, bool (*isTarget)(const char* name, std::si
 {
     Scan scan = {dir, isTarget};
     const int err = platform::forEachFile(dir, removeIfLeftover, &scan);
-    if (err != 0) std::fprintf(stderr, "cannot look for leftover temporary files: %s\n", std::strerror(err));
+    if (err != 0) sayError(err, "cannot look for leftover temporary files");
 }

@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "Report.h"
 #include "RuntimeRand.h"
 
 namespace {
@@ -144,7 +145,7 @@ void ignoreEntry(const char*, void*) {}
 int verifySet(const char* dir, bool quiet)
 {
     if (const int err = platform::forEachFile(dir, ignoreEntry, nullptr)) {
-        std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir, std::strerror(err));
+        sayError(err, "cannot read %s", dir);
         return 2;
     }
     int bad = 0;
@@ -156,8 +157,7 @@ int verifySet(const char* dir, bool quiet)
         testFileName(test, name);
         char path[platform::PATH_ROOM];
         if (!platform::joinPath(path, dir, name)) {
-            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir,
-                         std::strerror(ENAMETOOLONG));
+            sayError(ENAMETOOLONG, "cannot read %s", dir);
             return 2;
         }
         // Only a regular file: opening a FIFO or a device could block, or read forever.

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "Platform.h"
+#include "Report.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int writeStore(FileEnds ends)
         err = errno;
     }
     if (written) return 0;
-    std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(err != 0 ? err : EIO));
+    sayError(err, "cannot write standard output");
     return 1;
 }
 

@@ -213,7 +213,7 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
 TEST_F(Replace, AFolderThatCannotBeListedIsSaid)
 {
     EXPECT_EQ(captured(stderr, [] { removeLeftovers("missing", isTestIn); }),
-              "cannot look for leftover temporary files: No such file or directory\n");
+              "quorvandel-testgen: cannot look for leftover temporary files: No such file or directory\n");
 }
 
 }  // namespace

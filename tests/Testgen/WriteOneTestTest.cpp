@@ -57,7 +57,7 @@ TEST_F(WriteStore, SaysAFailedWriteWithStatusOne)
             std::freopen("/dev/full", "wb", stdout);
             std::exit(writeStore(FileEnds::LF));
         },
-        ::testing::ExitedWithCode(1), ::testing::Eq("cannot write standard output: No space left on device\n"));
+        ::testing::ExitedWithCode(1), ::testing::Eq("quorvandel-testgen: cannot write standard output: No space left on device\n"));
 }
 
 // Test `test` alone is the test the run makes after all those before it.

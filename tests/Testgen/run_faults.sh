@@ -70,7 +70,7 @@ while read -r call ordinal test; do
     if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; else mkdir "$dir"; fi
     run_traced "$dir" -e inject="$call:error=$err:when=$ordinal"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
-    diff <(progress "$test"; echo "cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
+    diff <(progress "$test"; echo "quorvandel-testgen: cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
         fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     check_no_partial "$dir" "$manifest" "$case"
     [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
@@ -93,10 +93,10 @@ for call in write close rename; do
     run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlink:error=EACCES
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
-    grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
-        grep -qxE "cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
+    grep -qxF "quorvandel-testgen: cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
+        grep -qxE "quorvandel-testgen: cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
         fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
-    grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
+    grep -qxF "quorvandel-testgen: cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
     check_no_partial "$dir" "$manifest" "$case"
 done
@@ -114,7 +114,7 @@ mkdir "$dir"
 echo "1 1" >"$dir/Quorvandel.07.in.0123456789abcdef.tmp"
 run_traced "$dir" -e inject=unlink:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
-diff <(progress "$LAST"; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
+diff <(progress "$LAST"; echo "quorvandel-testgen: cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
     fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
@@ -126,7 +126,7 @@ for when in 1 2; do
     [ "$when" -eq 1 ] || for i in $(seq 1 2000); do : >"$dir/some-file-with-a-long-name-$i"; done
     run_traced "$dir" -e inject=getdents64:error=EIO:when=$when
     [ "$status" -eq 0 ] || fail "listing failing at call $when: exit $status, not 0"
-    diff <(progress "$LAST"; echo "cannot look for leftover temporary files: Input/output error"
+    diff <(progress "$LAST"; echo "quorvandel-testgen: cannot look for leftover temporary files: Input/output error"
         echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
         fail "listing failing at call $when: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"

@@ -36,10 +36,10 @@ untouched "--test"
 # A reader that goes away, and a full disk, are failed writes.
 status=0
 (cd "$work/here" && "$gen" --test 20 2>"$work/stderr.txt" | head -c 10 >/dev/null) || status=$?
-[ "$(cat "$work/stderr.txt")" = "cannot write standard output: Broken pipe" ] ||
+[ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write standard output: Broken pipe" ] ||
     fail "--test into a closed pipe: $(cat "$work/stderr.txt")"
 run_in "$work/here" sh -c '"$0" --test 3 >/dev/full' "$gen"
-[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write standard output: No space left on device" ] ||
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write standard output: No space left on device" ] ||
     fail "--test to a full disk: exit $status, $(cat "$work/stderr.txt")"
 untouched "--test that fails"
 
@@ -59,7 +59,7 @@ untouched "-o"
 # Messages name the paths as given.
 mkdir -p "$work/blocked/Quorvandel.02.in"
 run_in "$work/here" "$gen" -q -o ../blocked/
-[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
     fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
 untouched "-o into a blocked folder"
 # A folder that cannot be made: nothing made anywhere.
@@ -67,7 +67,7 @@ for dir in no/such/folder "$work/set/Quorvandel.00.in"; do
     reason="No such file or directory"
     [ "$dir" = no/such/folder ] || reason="File exists"
     run_in "$work/here" "$gen" -o "$dir"
-    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot create $dir: $reason" ] ||
+    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot create $dir: $reason" ] ||
         fail "-o $dir: exit $status, $(cat "$work/stderr.txt")"
     untouched "-o $dir"
 done
