@@ -499,13 +499,6 @@ void setBinaryMode(std::FILE* stream)
 #endif
 }
 
-void reportBrokenPipes()
-{
-#ifndef _WIN32
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
 std::uint64_t uniqueBits()
 {
     static std::uint64_t counter = 0;

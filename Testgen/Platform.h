@@ -120,9 +120,6 @@ int makeFolder(const char* dir);
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);
-// Makes a write to a pipe that nobody reads fail with EPIPE, to be reported,
-// instead of ending the process silently by SIGPIPE.
-void reportBrokenPipes();
 
 // Memory that the program goes through whole, such as the test store: in
 // huge pages where the system gives them on request (Linux's transparent

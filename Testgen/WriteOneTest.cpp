@@ -19,8 +19,9 @@ bool writeBlock(void* stream, const char* data, std::size_t len)
 int writeStore(FileEnds ends)
 {
     if (!checkTest()) return 1;
-    // A reader that went away (| head) is a failed write, said as such.
-    platform::reportBrokenPipes();
+    // A reader that goes away (| head) ends the process by SIGPIPE, silently,
+    // as it ends cat; where SIGPIPE is ignored, or does not exist (Windows),
+    // it is a failed write like any other.
     // The line ends are the formatter's, whatever they are to be.
     platform::setBinaryMode(stdout);
     errno = 0;
