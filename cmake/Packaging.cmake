@@ -58,16 +58,11 @@ set(CPACK_PACKAGE_NAME ${QUORVANDEL_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "${QUORVANDEL_AUTHORS}")
 set(CPACK_PACKAGE_CONTACT "${QUORVANDEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of the fixed ${QUORVANDEL_TEST_COUNT}-file test set of the Quorvandel task")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Writes the complete, fixed set of ${QUORVANDEL_TEST_COUNT} input files for the Quorvandel task:\n"
-    "n points and q query points with k integer coordinates each. Every build\n"
-    "on every platform writes the same numbers; the files end their lines as\n"
-    "the platform's text files do (LF, CR LF on Windows), or as asked. The\n"
-    "program can also write one test to standard output for a judge's\n"
-    "pipeline, list the set with each file's SHA-256, check a folder against\n"
-    "the set (--verify) and validate any test file strictly against the\n"
-    "task's input format and limits (--validate).")
-list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+# The long description, read whole into one string: written as several, it
+# would be a list, and joining it would lose every ';' of the text. (CPack's
+# own reading of a description file escapes it for XML.)
+configure_file(${PROJECT_SOURCE_DIR}/doc/description.txt.in ${QUORVANDEL_DOC_BUILD}/description.txt @ONLY)
+file(READ ${QUORVANDEL_DOC_BUILD}/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

@@ -68,6 +68,10 @@ info=$("$dpkg_deb" -I "$deb")
 for field in "Package: quorvandel-testgen" "Version: $version" "Section: devel" "Maintainer: " "Depends: libc6"; do
     grep -q "^ $field" <<<"$info" || fail ".deb: no '$field' in its control file"
 done
+# The long description as its source has it, every character kept.
+diff <("$dpkg_deb" -f "$deb" Description | tail -n +2 | sed 's/^ //') \
+     <(sed "s/@QUORVANDEL_TEST_COUNT@/$COUNT/g" "$source/doc/description.txt.in") >"$work/description.diff" ||
+    fail ".deb: the description is not its source text: $(grep '^[<>]' "$work/description.diff" | paste -sd '|')"
 mkdir "$work/deb"
 "$dpkg_deb" -x "$deb" "$work/deb"
 check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen" "$manifest"
