@@ -2,7 +2,8 @@
 # Makes the packages with CPack as the package workflows do, unpacks each
 # (dpkg-deb -x, tar, unzip), runs the packaged program in an empty folder
 # (the .exe under wine) and checks the set, the documents beside it and the
-# manual page; lintian must find nothing to warn of in the .deb.
+# manual page; lintian, at its most pedantic, must find nothing to say of
+# the .deb.
 # Usage: run_packages.sh --cmake CMAKE --cpack CPACK --source SOURCE_DIR
 #     --build-root DIR --manifest MANIFEST
 #     --dpkg-deb DPKG_DEB --unzip UNZIP --wine WINE64 --lintian LINTIAN
@@ -68,6 +69,8 @@ info=$("$dpkg_deb" -I "$deb")
 for field in "Package: quorvandel-testgen" "Version: $version" "Section: devel" "Maintainer: " "Depends: libc6"; do
     grep -q "^ $field" <<<"$info" || fail ".deb: no '$field' in its control file"
 done
+# The C library and nothing else.
+grep -qE '^ Depends: libc6( \([^),]*\))?$' <<<"$info" || fail ".deb: depends on more than libc6: $(grep '^ Depends:' <<<"$info")"
 # The long description as its source has it, every character kept.
 diff <("$dpkg_deb" -f "$deb" Description | tail -n +2 | sed 's/^ //') \
      <(sed "s/@QUORVANDEL_TEST_COUNT@/$COUNT/g" "$source/doc/description.txt.in") >"$work/description.diff" ||
@@ -83,10 +86,11 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [ "$(zcat "$docs/changelog.gz" | head -n 1)" = "quorvandel-testgen ($version) unstable; urgency=medium" ] ||
     fail ".deb: the changelog does not start with this version: $(zcat "$docs/changelog.gz" | head -n 1)"
 check_man ".deb" "$work/deb/usr/share/man/man1/quorvandel-testgen.1.gz"
-# lintian: no error and no warning (its notes, I:, and its own complaint about root aside).
-"$lintian" "$deb" >"$work/lintian.txt" 2>&1 || true
-if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null; then
-    fail ".deb: lintian says $(grep -E '^[EW]: ' "$work/lintian.txt" | paste -sd '|')"
+# lintian at its most pedantic, its notes included: nothing to say (but its
+# own complaint about running as root).
+"$lintian" -I --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
+if grep -vxF 'running with root privileges is not recommended!' "$work/lintian.txt" >/dev/null; then
+    fail ".deb: lintian -I --pedantic says $(grep -vxF 'running with root privileges is not recommended!' "$work/lintian.txt" | paste -sd '|')"
 fi
 
 mkdir "$work/tgz"
