@@ -13,6 +13,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE)
 set(QUORVANDEL_MAN_PAGE ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1)
 configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.1.in ${QUORVANDEL_MAN_PAGE} @ONLY)
+# The shell's completion, with the tests' numbers from the plan.
+set(QUORVANDEL_BASH_COMPLETION ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.bash)
+configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.bash.in ${QUORVANDEL_BASH_COMPLETION} @ONLY)
 
 if(WIN32)
   # What a Windows user unzips: the program beside its documents, the manual
@@ -48,6 +51,9 @@ else()
 
   install(TARGETS quorvandel-testgen RUNTIME DESTINATION bin)
   install(FILES ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1.gz DESTINATION share/man/man1)
+  # Loaded by bash-completion when the command is first completed.
+  install(FILES ${QUORVANDEL_BASH_COMPLETION} DESTINATION share/bash-completion/completions
+          RENAME quorvandel-testgen)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
           ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
           DESTINATION ${docs})

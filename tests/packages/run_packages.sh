@@ -86,6 +86,8 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [ "$(zcat "$docs/changelog.gz" | head -n 1)" = "quorvandel-testgen ($version) unstable; urgency=medium" ] ||
     fail ".deb: the changelog does not start with this version: $(zcat "$docs/changelog.gz" | head -n 1)"
 check_man ".deb" "$work/deb/usr/share/man/man1/quorvandel-testgen.1.gz"
+cmp -s "$work/deb/usr/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
+    fail ".deb: no bash completion where bash-completion loads it"
 # lintian at its most pedantic, its notes included: nothing to say (but its
 # own complaint about running as root).
 "$lintian" -I --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
@@ -99,6 +101,8 @@ top=$work/tgz/quorvandel-testgen-$version-Linux
 check_program ".tar.gz" "" "$top/bin/quorvandel-testgen" "$manifest"
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
+cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
+    fail ".tar.gz: no bash completion where bash-completion loads it"
 
 # --- Windows: .zip ---------------------------------------------------------------
 package package-windows
