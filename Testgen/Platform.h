@@ -162,9 +162,6 @@ bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name);
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);
-// Makes a write to a pipe that nobody reads fail with EPIPE, to be reported,
-// instead of ending the process silently by SIGPIPE.
-void reportBrokenPipes();
 
 // Memory that the program goes through whole, such as the test store: in
 // huge pages where the system gives them on request (Linux's transparent
@@ -230,6 +227,14 @@ inline bool hasSha()
 // system run it.
 #if defined(_WIN32) && defined(QUORVANDEL_X86_KERNELS) && !defined(__clang__)
 #define QUORVANDEL_AVX2 __attribute__((target("avx2")))
+#endif
+
+// Marks a function that takes a printf format as argument f and its
+// arguments from argument a on, so that compilers check its calls.
+#if defined(__GNUC__)
+#define QUORVANDEL_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define QUORVANDEL_PRINTF(f, a)
 #endif
 
 // For the few small functions of the innermost loops that compilers would

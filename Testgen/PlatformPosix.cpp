@@ -334,8 +334,6 @@ bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
 
 void setBinaryMode(std::FILE*) {}
 
-void reportBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
-
 std::uint64_t uniqueBits()
 {
     static std::uint64_t counter = 0;

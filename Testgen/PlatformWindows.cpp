@@ -466,8 +466,6 @@ void setBinaryMode(std::FILE* stream)
     _setmode(_fileno(stream), _O_BINARY);
 }
 
-void reportBrokenPipes() {}
-
 std::uint64_t uniqueBits()
 {
     static std::uint64_t counter = 0;

@@ -8,6 +8,7 @@
 
 #include "DrawCoords.h"
 #include "Platform.h"
+#include "Report.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
 #include "TestFormat.h"
@@ -132,22 +133,22 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 }
 
 // A test file that did not get written whole must not be left looking
-// valid, nor the run reported as a success. removeErr tells why the
-// temporary file of file could not be removed, if so.
-[[noreturn]] void failWrite(const RunSettings& run, const char* path, const Replacement& file, int err,
-                            int removeErr = 0)
+// valid, nor the run reported as a success: said, and false for the caller
+// to pass on. removeErr tells why the temporary file of file could not be
+// removed, if so.
+bool failWrite(const RunSettings& run, const char* path, const Replacement& file, int err, int removeErr = 0)
 {
     if (err == REPLACED) {
-        std::fprintf(stderr, "%s was replaced by another program during the run\n", path);
+        say("%s was replaced by another program during the run", path);
     } else {
-        std::fprintf(stderr, "cannot write %s: %s\n", path, std::strerror(err > 0 ? err : EIO));
+        sayError(err, "cannot write %s", path);
     }
     if (removeErr != 0) {
         char temp[platform::PATH_ROOM];
         if (!platform::joinPath(temp, run.folderName, file.temp)) std::snprintf(temp, sizeof temp, "%s", file.temp);
-        std::fprintf(stderr, "cannot remove %s: %s\n", temp, std::strerror(removeErr));
+        sayError(removeErr, "cannot remove %s", temp);
     }
-    std::exit(1);
+    return false;
 }
 
 // A test that broke a limit leaves its file empty, as it always has; made
@@ -245,7 +246,7 @@ bool putTest(BlockSink sink, void* context, LineEnd ends)
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
 
-void printTest(int testNum, const RunSettings& run, Replacement& written)
+bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
     char fileName[32];
     testFileName(testNum, fileName);
@@ -256,30 +257,31 @@ void printTest(int testNum, const RunSettings& run, Replacement& written)
     // test's name never holds part of a test.
     int removeErr = 0;
     int err = beginReplace(written, run.folder, fileName, removeErr);
-    if (err != 0) failWrite(run, path, written, err, removeErr);
+    if (err != 0) return failWrite(run, path, written, err, removeErr);
     errno = 0;
     if (!putTest(writeBlock, written.stream, lineEndOf(run.ends))) {
         err = errno;
         abandonReplace(written, removeErr);
-        failWrite(run, path, written, err, removeErr);
+        return failWrite(run, path, written, err, removeErr);
     }
     err = commitReplace(written, removeErr);
-    if (err != 0) failWrite(run, path, written, err, removeErr);
+    return err == 0 || failWrite(run, path, written, err, removeErr);
 }
 
-void printTest(int testNum)
+bool printTest(int testNum)
 {
     RunSettings run;
     run.folderName = ".";
     run.ends = FileEnds::PLATFORM;
     if (const int err = platform::openFolder(".", run.folder)) {
-        std::fprintf(stderr, "cannot use .: %s\n", std::strerror(err));
-        std::exit(1);
+        sayError(err, "cannot use .");
+        return false;
     }
     Replacement written;
-    printTest(testNum, run, written);
+    const bool ok = printTest(testNum, run, written);
     releaseReplace(written);
     platform::closeFolder(run.folder);
+    return ok;
 }
 
 int runPlan(const char* folder, FileEnds ends, bool quiet)
@@ -291,11 +293,11 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     // renamed in it through that handle, whatever happens to its path.
     int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
     if (err != 0) {
-        std::fprintf(stderr, "cannot create %s: %s\n", folder, std::strerror(err));
+        sayError(err, "cannot create %s", folder);
         return 1;
     }
     if ((err = platform::openFolder(folder, run.folder)) != 0) {
-        std::fprintf(stderr, "cannot use %s: %s\n", folder, std::strerror(err));
+        sayError(err, "cannot use %s", folder);
         return 1;
     }
     guardReplacements();
@@ -304,7 +306,7 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     for (int test = 0; test <= numTests; ++test) {
         if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
         makeTest(test);
-        printTest(test, run, written[test]);
+        if (!printTest(test, run, written[test])) return 1;
     }
     // Success means that every name leads to a complete file of the set.
     int status = 0;
@@ -314,9 +316,9 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
         displayPath(run, fileName, path);
         err = checkReplaced(written[test]);
         if (err == REPLACED) {
-            std::fprintf(stderr, "%s was replaced by another program during the run\n", path);
+            say("%s was replaced by another program during the run", path);
         } else if (err != 0) {
-            std::fprintf(stderr, "cannot check %s: %s\n", path, std::strerror(err));
+            sayError(err, "cannot check %s", path);
         }
         if (err != 0) status = 1;
     }

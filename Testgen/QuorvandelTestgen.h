@@ -57,11 +57,12 @@ bool checkTest();
 bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
-// broken limit or a failed write. written keeps hold of the file, so that
-// the run can check its name again; releaseReplace lets go of it.
-void printTest(int testNum, const RunSettings& run, Replacement& written);
+// broken limit. False, said on standard error, when the file cannot be
+// written. written keeps hold of the file, so that the run can check its
+// name again; releaseReplace lets go of it.
+bool printTest(int testNum, const RunSettings& run, Replacement& written);
 // The same in the current folder, with the platform's line ends.
-void printTest(int testNum);
+bool printTest(int testNum);
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests; quiet leaves out the progress and success lines. Returns
 // main's status.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Report.h"
+
 namespace {
 
 // The replacements whose temporary files exist, for a stop signal to
@@ -84,7 +86,7 @@ void removeIfLeftover(const char* name, void* context)
     if (err == 0) return;
     char path[platform::PATH_ROOM];
     if (!platform::joinPath(path, scan.folderName, name)) std::snprintf(path, sizeof path, "%s", name);
-    std::fprintf(stderr, "cannot remove %s: %s\n", path, std::strerror(err));
+    sayError(err, "cannot remove %s", path);
 }
 
 }  // namespace
@@ -201,5 +203,5 @@ void removeLeftovers(const platform::Folder& folder, const char* folderName,
 {
     Scan scan = {&folder, folderName, isTarget};
     const int err = platform::forEachFile(folder, removeIfLeftover, &scan);
-    if (err != 0) std::fprintf(stderr, "cannot look for leftover temporary files: %s\n", std::strerror(err));
+    if (err != 0) sayError(err, "cannot look for leftover temporary files");
 }

@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "Platform.h"
+#include "Report.h"
 #include "TestReader.h"
 
 bool validateTest(TestReader& r)
@@ -34,7 +35,7 @@ int validateFiles(int count, char* const* names, bool quiet)
         if (isStdin) platform::setBinaryMode(stdin);
         std::FILE* f = isStdin ? stdin : std::fopen(names[i], "rb");
         if (f == nullptr) {
-            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i], std::strerror(errno));
+            sayError(errno, "cannot read %s", names[i]);
             status = 2;
             continue;
         }
@@ -43,8 +44,7 @@ int validateFiles(int count, char* const* names, bool quiet)
         const bool ok = validateTest(r);
         if (!isStdin) std::fclose(f);
         if (readerError(r) != 0) {
-            std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", names[i],
-                         std::strerror(readerError(r)));
+            sayError(readerError(r), "cannot read %s", names[i]);
             status = 2;
         } else if (ok) {
             ++valid;

@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
+#include "Report.h"
 #include "RuntimeRand.h"
 
 namespace {
@@ -148,11 +149,13 @@ int verifySet(const char* dir, bool quiet)
     int err = platform::openFolder(dir, folder);
     if (err == 0) err = platform::forEachFile(folder, ignoreEntry, nullptr);
     if (err != 0) {
-        std::fprintf(stderr, "quorvandel-testgen: cannot read %s: %s\n", dir, std::strerror(err));
+        sayError(err, "cannot read %s", dir);
         platform::closeFolder(folder);
         return 2;
     }
     int bad = 0;
+    // A file that cannot be read is not known to be the set, nor not to be.
+    bool unreadable = false;
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         // Made even when its file is missing: every later test depends on its draws.
@@ -171,6 +174,7 @@ int verifySet(const char* dir, bool quiet)
                 std::printf("%s: missing\n", name);
             } else {
                 std::printf("%s: cannot be read (%s)\n", name, std::strerror(openErr));
+                unreadable = true;
             }
             ++bad;
             continue;
@@ -181,6 +185,7 @@ int verifySet(const char* dir, bool quiet)
         c.problem = NONE;
         if (putTest(compareBlock, &c, firstLineEnd(c)) && fill(c)) c.problem = MORE_AFTER;
         if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
+        if (c.problem == READ_FAILED) unreadable = true;
         if (report(c, name)) ++bad;
         std::fclose(c.file);
     }
@@ -190,5 +195,6 @@ int verifySet(const char* dir, bool quiet)
     } else {
         std::printf("%d of %d files are not the set\n", bad, numTests + 1);
     }
+    if (unreadable) return 2;
     return bad == 0 ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 // with LF or CR LF line ends, regenerating the set a block at a time. One
 // line on standard output per file that is not, then a summary, which quiet
 // leaves out when all are. Returns 0 when all are, 1 when one is not, 2 when
-// dir cannot be read. Writes nothing.
+// dir or a test file in it cannot be read (2 wins). Writes nothing.
 int verifySet(const char* dir, bool quiet = false);
 
 #endif

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "Platform.h"
+#include "Report.h"
 
 namespace {
 
@@ -19,8 +19,9 @@ bool writeBlock(void* stream, const char* data, std::size_t len)
 int writeStore(FileEnds ends)
 {
     if (!checkTest()) return 1;
-    // A reader that went away (| head) is a failed write, said as such.
-    platform::reportBrokenPipes();
+    // A reader that goes away (| head) ends the process by SIGPIPE, silently,
+    // as it ends cat; where SIGPIPE is ignored, or does not exist (Windows),
+    // it is a failed write like any other.
     // The line ends are the formatter's, whatever they are to be.
     platform::setBinaryMode(stdout);
     errno = 0;
@@ -33,7 +34,7 @@ int writeStore(FileEnds ends)
         err = errno;
     }
     if (written) return 0;
-    std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(err != 0 ? err : EIO));
+    sayError(err, "cannot write standard output");
     return 1;
 }
 

@@ -1,26 +1,25 @@
 // The entry point: reads the command line and hands over to the mode it names.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "CommandLine.h"
 #include "ListPlan.h"
 #include "QuorvandelTestgen.h"
+#include "Report.h"
 #include "Validate.h"
 #include "Verify.h"
 #include "WriteOneTest.h"
 
 namespace {
 
-const char PROGRAM[] = "quorvandel-testgen";
-
-// A format: the number of files, the first and the last name, the last test.
+// A format: the program's name for each form, the number of files, the first
+// and the last name, the last test.
 const char USAGE[] =
-    "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]\n"
-    "  or:  quorvandel-testgen --test N [--line-ends=lf|crlf]\n"
-    "  or:  quorvandel-testgen --list [--line-ends=lf|crlf]\n"
-    "  or:  quorvandel-testgen --verify [-q] [DIR]\n"
-    "  or:  quorvandel-testgen --validate [-q] FILE...\n"
+    "Usage: %s [-q] [-o DIR] [--line-ends=lf|crlf]\n"
+    "  or:  %s --test N [--line-ends=lf|crlf]\n"
+    "  or:  %s --list [--line-ends=lf|crlf]\n"
+    "  or:  %s --verify [-q] [DIR]\n"
+    "  or:  %s --validate [-q] FILE...\n"
     "Write the %d test files of the Quorvandel task, %s to\n"
     "%s, into the current folder or DIR, replacing any files of\n"
     "those names there. Progress goes to standard error. Every run writes the\n"
@@ -71,7 +70,7 @@ int reported(int status)
     if (std::fflush(stdout) != 0) err = errno;
     if (std::fclose(stdout) != 0 && err == 0) err = errno;
     if (!failedBefore && err == 0) return status;
-    std::fprintf(stderr, "%s: write error: %s\n", PROGRAM, std::strerror(err != 0 ? err : EIO));
+    sayError(err, "write error");
     return 2;
 }
 
@@ -80,7 +79,7 @@ int help()
     char first[32], last[32];
     testFileName(0, first);
     testFileName(numTests, last);
-    std::printf(USAGE, numTests + 1, first, last, numTests);
+    std::printf(USAGE, PROGRAM, PROGRAM, PROGRAM, PROGRAM, PROGRAM, numTests + 1, first, last, numTests);
     return reported(0);
 }
 
@@ -91,7 +90,7 @@ int main(int argc, char** argv)
     CommandLine line;
     char error[USAGE_ERROR_ROOM];
     if (!readCommandLine(argc, argv, line, error)) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", PROGRAM, error, PROGRAM);
+        say("%s\nTry '%s --help'.", error, PROGRAM);
         return 2;
     }
     switch (line.mode) {

@@ -13,6 +13,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE)
 set(QUORVANDEL_MAN_PAGE ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1)
 configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.1.in ${QUORVANDEL_MAN_PAGE} @ONLY)
+# The shell's completion, with the tests' numbers from the plan.
+set(QUORVANDEL_BASH_COMPLETION ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.bash)
+configure_file(${PROJECT_SOURCE_DIR}/doc/quorvandel-testgen.bash.in ${QUORVANDEL_BASH_COMPLETION} @ONLY)
 
 if(WIN32)
   # What a Windows user unzips: the program beside its documents, the manual
@@ -48,6 +51,9 @@ else()
 
   install(TARGETS quorvandel-testgen RUNTIME DESTINATION bin)
   install(FILES ${QUORVANDEL_DOC_BUILD}/quorvandel-testgen.1.gz DESTINATION share/man/man1)
+  # Loaded by bash-completion when the command is first completed.
+  install(FILES ${QUORVANDEL_BASH_COMPLETION} DESTINATION share/bash-completion/completions
+          RENAME quorvandel-testgen)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
           ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
           DESTINATION ${docs})
@@ -58,16 +64,11 @@ set(CPACK_PACKAGE_NAME ${QUORVANDEL_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "${QUORVANDEL_AUTHORS}")
 set(CPACK_PACKAGE_CONTACT "${QUORVANDEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of the fixed ${QUORVANDEL_TEST_COUNT}-file test set of the Quorvandel task")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Writes the complete, fixed set of ${QUORVANDEL_TEST_COUNT} input files for the Quorvandel task:\n"
-    "n points and q query points with k integer coordinates each. Every build\n"
-    "on every platform writes the same numbers; the files end their lines as\n"
-    "the platform's text files do (LF, CR LF on Windows), or as asked. The\n"
-    "program can also write one test to standard output for a judge's\n"
-    "pipeline, list the set with each file's SHA-256, check a folder against\n"
-    "the set (--verify) and validate any test file strictly against the\n"
-    "task's input format and limits (--validate).")
-list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+# The long description, read whole into one string: written as several, it
+# would be a list, and joining it would lose every ';' of the text. (CPack's
+# own reading of a description file escapes it for XML.)
+configure_file(${PROJECT_SOURCE_DIR}/doc/description.txt.in ${QUORVANDEL_DOC_BUILD}/description.txt @ONLY)
+file(READ ${QUORVANDEL_DOC_BUILD}/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 

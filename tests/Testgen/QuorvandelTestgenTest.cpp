@@ -134,7 +134,7 @@ using PrintTest = InTempFolder;
 TEST_F(PrintTest, WritesTheSampleExactly)
 {
     sampleInput();
-    printTest(0);
+    EXPECT_TRUE(printTest(0));
     EXPECT_EQ(readFile("Quorvandel.00.in"),
               "11 4\n"
               "-3 -9 9 -5\n"
@@ -171,7 +171,7 @@ TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
         for (int d = 0; d < DIM; ++d) a[i * 7 % MAX][d] = edges[(i + d) % edgeCount];
     }
     b[q - 1][DIM - 1] = MIN_COORD;
-    printTest(3);
+    EXPECT_TRUE(printTest(3));
     EXPECT_TRUE(sameBytes(readFile("Quorvandel.03.in"), expectedFile()));
 }
 
@@ -186,15 +186,15 @@ TEST_F(PrintTest, OneDimensionPutsOneNumberOnALine)
     a[2][0] = MAX_COORD;
     b[0][0] = -7;
     b[1][0] = 42;
-    printTest(1);
+    EXPECT_TRUE(printTest(1));
     EXPECT_EQ(readFile("Quorvandel.01.in"), "3 1\n-1000000\n0\n1000000\n2\n-7\n42\n");
 }
 
 TEST_F(PrintTest, NamesTheFileAfterTheTestNumber)
 {
     sampleInput();
-    printTest(7);
-    printTest(100);
+    EXPECT_TRUE(printTest(7));
+    EXPECT_TRUE(printTest(100));
     EXPECT_TRUE(fs::is_regular_file("Quorvandel.07.in"));
     EXPECT_TRUE(fs::is_regular_file("Quorvandel.100.in"));
 }
@@ -203,18 +203,20 @@ TEST_F(PrintTest, WritingATestNumberAgainLeavesOnlyTheSecondFile)
 {
     runtime::srand(2);
     genTest(500, 3, 500);
-    printTest(4);
+    EXPECT_TRUE(printTest(4));
     sampleInput();
-    printTest(4);
+    EXPECT_TRUE(printTest(4));
     EXPECT_EQ(readFile("Quorvandel.04.in"), expectedFile());
 }
 
-TEST_F(PrintTest, FolderInTheFilesPlaceStopsTheRunWithTheReason)
+TEST_F(PrintTest, FolderInTheFilesPlaceFailsTheTestWithTheReason)
 {
     fs::create_directory("Quorvandel.05.in");
     sampleInput();
-    EXPECT_EXIT(printTest(5), ::testing::ExitedWithCode(1),
-                ::testing::Eq("cannot write Quorvandel.05.in: Is a directory\n"));
+    bool written = true;
+    EXPECT_EQ(captured(stderr, [&] { written = printTest(5); }),
+              "quorvandel-testgen: cannot write Quorvandel.05.in: Is a directory\n");
+    EXPECT_FALSE(written);
     EXPECT_TRUE(fs::is_directory("Quorvandel.05.in")) << "the folder is not ours to remove";
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
         << "the temporary file is left";
@@ -227,7 +229,7 @@ TEST_F(PrintTest, SymlinkUnderTheNameIsReplacedAndItsTargetLeftAlone)
     }
     fs::create_symlink("target.txt", "Quorvandel.06.in");
     sampleInput();
-    printTest(6);
+    EXPECT_TRUE(printTest(6));
     EXPECT_FALSE(fs::is_symlink("Quorvandel.06.in"));
     EXPECT_EQ(readFile("Quorvandel.06.in"), expectedFile());
     EXPECT_EQ(readFile("target.txt"), "keep\n");
@@ -263,7 +265,7 @@ TEST_F(Checks, HoldTheStoreAgainstTheLimitsBeforeWriting)
         fs::remove("Quorvandel.09.in");
         if (c.message == nullptr) {
             const std::string expected = expectedFile();
-            printTest(9);
+            EXPECT_TRUE(printTest(9));
             EXPECT_TRUE(sameBytes(readFile("Quorvandel.09.in"), expected));
         } else {
             EXPECT_EXIT(printTest(9), ::testing::ExitedWithCode(1), ::testing::Eq(c.message));

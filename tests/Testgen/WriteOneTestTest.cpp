@@ -16,12 +16,12 @@ using WriteStore = InTempFolder;
 
 // writeStore closes standard output: each call runs in a child of its own,
 // its standard output sent to out.txt.
-#define EXPECT_WRITES(call, status, errors)           \
-    EXPECT_EXIT(                                      \
-        {                                             \
-            std::freopen("out.txt", "wb", stdout);    \
-            std::exit(call);                          \
-        },                                            \
+#define EXPECT_WRITES(call, status, errors)                            \
+    EXPECT_EXIT(                                                       \
+        {                                                              \
+            if (!std::freopen("out.txt", "wb", stdout)) std::exit(99); \
+            std::exit(call);                                           \
+        },                                                             \
         ::testing::ExitedWithCode(status), ::testing::Eq(errors))
 
 TEST_F(WriteStore, WritesNothingForABrokenLimit)
@@ -54,10 +54,11 @@ TEST_F(WriteStore, SaysAFailedWriteWithStatusOne)
     sampleInput();
     EXPECT_EXIT(
         {
-            std::freopen("/dev/full", "wb", stdout);
+            if (!std::freopen("/dev/full", "wb", stdout)) std::exit(99);
             std::exit(writeStore(FileEnds::LF));
         },
-        ::testing::ExitedWithCode(1), ::testing::Eq("cannot write standard output: No space left on device\n"));
+        ::testing::ExitedWithCode(1),
+        ::testing::Eq("quorvandel-testgen: cannot write standard output: No space left on device\n"));
 }
 
 // Test `test` alone is the test the run makes after all those before it.

@@ -163,6 +163,29 @@ damage set "a folder under a test's name" "Quorvandel.07.in: not a regular file"
 damage set "a FIFO under a test's name" "Quorvandel.08.in: not a regular file" \
     "rm Quorvandel.08.in && mkfifo Quorvandel.08.in"
 
+# --- --verify: a test file that cannot be read is a read error, exit 2 ----------------
+# Another user's view where it is root (who may read any file), a file of
+# mode 000 where it is not.
+rm -rf "$work/unreadable"
+cp -r "$work/set" "$work/unreadable"
+chmod 000 "$work/unreadable/Quorvandel.05.in"
+as_other=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod o+x "$work"
+    chmod o+rx "$work/unreadable"
+    chmod o+r "$work/unreadable"/*
+    chmod 000 "$work/unreadable/Quorvandel.05.in"
+fi
+run_in "$work" "${as_other[@]}" "$gen" --verify unreadable
+[ "$status" -eq 2 ] && [ "$(cat "$work/stdout.txt")" = "$(printf 'Quorvandel.05.in: cannot be read (Permission denied)\n1 of %d files are not the set' "$COUNT")" ] &&
+    [ ! -s "$work/stderr.txt" ] || fail "--verify of an unreadable file: exit $status, $(paste -sd '|' "$work/stdout.txt") $(cat "$work/stderr.txt")"
+# 2 wins over a file that is not the set.
+rm "$work/unreadable/Quorvandel.06.in"
+run_in "$work" "${as_other[@]}" "$gen" --verify unreadable
+[ "$status" -eq 2 ] || fail "--verify of an unreadable and a missing file: exit $status, not 2"
+chmod -R u+rwX,go-rwx "$work"
+
 # --- --validate reads what it is named, a pipe too --------------------------------
 run_gen "$work" --validate <(cat "$work/set/Quorvandel.05.in") <(head -n 3 "$work/set/Quorvandel.06.in")
 [ "$status" -eq 1 ] && [ "$(sed -n 2p <<<"$out")" = "1 of 2 files valid" ] ||

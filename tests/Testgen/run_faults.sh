@@ -71,7 +71,7 @@ while read -r call ordinal test; do
     if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; else mkdir "$dir"; fi
     run_traced "$dir" -e inject="$call:error=$err:when=$ordinal"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
-    diff <(progress "$test"; echo "cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
+    diff <(progress "$test"; echo "quorvandel-testgen: cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
         fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     check_no_partial "$dir" "$manifest" "$case"
     [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
@@ -94,10 +94,10 @@ for call in write close renameat; do
     run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error=EACCES
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
-    grep -qxF "cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
-        grep -qxE "cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
+    grep -qxF "quorvandel-testgen: cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
+        grep -qxE "quorvandel-testgen: cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
         fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
-    grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
+    grep -qxF "quorvandel-testgen: cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
     check_no_partial "$dir" "$manifest" "$case"
 done
@@ -115,7 +115,7 @@ mkdir "$dir"
 echo "1 1" >"$dir/Quorvandel.07.in.0123456789abcdef.tmp"
 run_traced "$dir" -e inject=unlinkat:error=EACCES
 [ "$status" -eq 0 ] || fail "leftover: exit $status, not 0"
-diff <(progress "$LAST"; echo "cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
+diff <(progress "$LAST"; echo "quorvandel-testgen: cannot remove Quorvandel.07.in.0123456789abcdef.tmp: Permission denied"
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
     fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
@@ -127,7 +127,7 @@ for when in 1 2; do
     [ "$when" -eq 1 ] || for i in $(seq 1 2000); do : >"$dir/some-file-with-a-long-name-$i"; done
     run_traced "$dir" -e inject=getdents64:error=EIO:when=$when
     [ "$status" -eq 0 ] || fail "listing failing at call $when: exit $status, not 0"
-    diff <(progress "$LAST"; echo "cannot look for leftover temporary files: Input/output error"
+    diff <(progress "$LAST"; echo "quorvandel-testgen: cannot look for leftover temporary files: Input/output error"
         echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
         fail "listing failing at call $when: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"
@@ -162,17 +162,17 @@ while read -r ordinal looked; do
             run_traced "$dir" -e inject="newfstatat:error=EIO:when=$when"
             [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
             if [ "$check" -eq 4 ]; then
-                expected="cannot check $name: Input/output error"
+                expected="quorvandel-testgen: cannot check $name: Input/output error"
                 progress_of=$LAST
             else
-                expected="cannot write $name: Input/output error"
+                expected="quorvandel-testgen: cannot write $name: Input/output error"
                 progress_of=$CHECKED
             fi
             left=$(cd "$dir" && ls -A | grep -E '\.tmp$' || true)
             {
                 progress "$progress_of"
                 echo "$expected"
-                [ -z "$left" ] || echo "cannot remove $left: Input/output error"
+                [ -z "$left" ] || echo "quorvandel-testgen: cannot remove $left: Input/output error"
             } | diff - "$work/stderr.txt" >/dev/null ||
                 fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
             [ -z "$left" ] || [ "$how$where$check" = alwaysshared1 ] || [ "$how$where$check" = alwaysshared2 ] ||
@@ -188,7 +188,7 @@ dir=$work/lock
 mkdir "$dir"
 run_traced "$dir" -e inject=flock:error=EIO:when=$((10#$CHECKED + 1))
 [ "$status" -eq 1 ] || fail "flock failing with EIO: exit $status, not 1"
-diff <(progress "$CHECKED"; echo "cannot write $name: Input/output error") "$work/stderr.txt" >/dev/null ||
+diff <(progress "$CHECKED"; echo "quorvandel-testgen: cannot write $name: Input/output error") "$work/stderr.txt" >/dev/null ||
     fail "flock failing with EIO: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 [ -z "$(leftovers "$dir")" ] || fail "flock failing with EIO: left $(leftovers "$dir")"
 

@@ -72,7 +72,7 @@ mkdir "$work/limit"
 status=0
 (cd "$work/limit" && ulimit -f "$LIMIT_KIB" && "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
 [ "$status" -eq 1 ] || fail "file-size limit: exit $status, not 1"
-diff <(progress "$test_num"; echo "cannot write $big: File too large") "$work/stderr.txt" >/dev/null ||
+diff <(progress "$test_num"; echo "quorvandel-testgen: cannot write $big: File too large") "$work/stderr.txt" >/dev/null ||
     fail "file-size limit: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 diff <(names 0 $((test_num - 1))) <(ls -A "$work/limit") >/dev/null ||
     fail "file-size limit: not exactly the files before $big: $(ls -A "$work/limit" | paste -sd ' ')"

@@ -33,13 +33,34 @@ for i in $(seq 0 "$LAST"); do
     done
 done
 untouched "--test"
-# A reader that goes away, and a full disk, are failed writes.
-status=0
-(cd "$work/here" && "$gen" --test 20 2>"$work/stderr.txt" | head -c 10 >/dev/null) || status=$?
-[ "$(cat "$work/stderr.txt")" = "cannot write standard output: Broken pipe" ] ||
-    fail "--test into a closed pipe: $(cat "$work/stderr.txt")"
+# A reader that goes away ends the program by SIGPIPE, silently, as it ends cat.
+set +o pipefail
+(cd "$work/here" && "$gen" --test 5 2>"$work/stderr.txt" | head -c 100 >/dev/null; echo "${PIPESTATUS[0]}" >"$work/pipe.status")
+set -o pipefail
+[ "$(cat "$work/pipe.status")" -eq 141 ] && [ ! -s "$work/stderr.txt" ] ||
+    fail "--test 5 | head -c 100: exit $(cat "$work/pipe.status"), $(cat "$work/stderr.txt")"
+# Every mode that writes to standard output, into a pipe whose reader is
+# gone before it starts; where SIGPIPE is ignored, a failed write as any other.
+# closed_pipe DEFAULT|IGNORE COMMAND...: COMMAND with SIGPIPE so.
+closed_pipe() {
+    perl -e '$SIG{PIPE} = shift; pipe(R, W) or die; close R; open(STDOUT, ">&W") or die; exec @ARGV or die' "$@"
+}
+for args in "--test 3" "--list" "--verify set" "--validate set/Quorvandel.00.in" "--help" "--version"; do
+    run_in "$work" closed_pipe DEFAULT "$gen" $args
+    [ "$status" -eq 141 ] && [ ! -s "$work/stderr.txt" ] ||
+        fail "'$args' into a closed pipe: exit $status, $(cat "$work/stderr.txt")"
+done
+for args in "--test 3" "--list"; do
+    expected="quorvandel-testgen: write error: Broken pipe"
+    code=2
+    [ "$args" != "--test 3" ] || { expected="quorvandel-testgen: cannot write standard output: Broken pipe"; code=1; }
+    run_in "$work" closed_pipe IGNORE "$gen" $args
+    [ "$status" -eq "$code" ] && [ "$(cat "$work/stderr.txt")" = "$expected" ] ||
+        fail "'$args' into a closed pipe, SIGPIPE ignored: exit $status, $(cat "$work/stderr.txt")"
+done
+# A full disk is a failed write.
 run_in "$work/here" sh -c '"$0" --test 3 >/dev/full' "$gen"
-[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write standard output: No space left on device" ] ||
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write standard output: No space left on device" ] ||
     fail "--test to a full disk: exit $status, $(cat "$work/stderr.txt")"
 untouched "--test that fails"
 
@@ -59,7 +80,7 @@ untouched "-o"
 # Messages name the paths as given.
 mkdir -p "$work/blocked/Quorvandel.02.in"
 run_in "$work/here" "$gen" -q -o ../blocked/
-[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write ../blocked/Quorvandel.02.in: Is a directory" ] ||
     fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
 untouched "-o into a blocked folder"
 # A folder that cannot be made, or something else than a folder under the
@@ -68,7 +89,7 @@ ln -s "$work/nowhere" "$work/dangling"
 mkfifo "$work/fifo"
 while IFS='|' read -r dir message; do
     run_in "$work/here" "$gen" -o "$dir"
-    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "$message" ] ||
+    [ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: $message" ] ||
         fail "-o $dir: exit $status, $(cat "$work/stderr.txt")"
     untouched "-o $dir"
 done <<EOF

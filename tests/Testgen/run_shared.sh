@@ -197,7 +197,7 @@ for kind in link folder; do
             check_set_of_root "$theirs" "$case"
         else
             [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
-            tail -n 1 "$work/stderr.txt" | grep -qE '^Quorvandel\.[0-9]+\.in was replaced by another program during the run$' ||
+            tail -n 1 "$work/stderr.txt" | grep -qE '^quorvandel-testgen: Quorvandel\.[0-9]+\.in was replaced by another program during the run$' ||
                 fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
         fi
         [ "$(cat "$work/victim")" = secret ] || fail "$case: the runner's file was written through a link"

@@ -19,7 +19,7 @@ check_complete_run "$work/full"
 mkdir -p "$work/folder/Quorvandel.03.in"
 run_in "$work/folder"
 [ "$status" -eq 1 ] || fail "folder: exit $status, not 1"
-diff <(progress 3; echo "cannot write Quorvandel.03.in: Is a directory") "$work/stderr.txt" >/dev/null ||
+diff <(progress 3; echo "quorvandel-testgen: cannot write Quorvandel.03.in: Is a directory") "$work/stderr.txt" >/dev/null ||
     fail "folder: unexpected standard error: $(tail -n 2 "$work/stderr.txt")"
 [ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null ||

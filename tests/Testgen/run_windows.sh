@@ -147,14 +147,14 @@ for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
     # Longer than the run waits: test 20 fails, and its older file stays.
     held_run "$pattern" 6000
     [ "$status" -eq 1 ] || fail "holding $pattern: exit $status, not 1"
-    grep -qxF "cannot write Quorvandel.20.in: Permission denied" "$work/stderr.txt" ||
+    grep -qxF "quorvandel-testgen: cannot write Quorvandel.20.in: Permission denied" "$work/stderr.txt" ||
         fail "holding $pattern: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
     [ "$(sha256sum <"$dir/Quorvandel.20.in")" = "$older20" ] || fail "holding $pattern: the older Quorvandel.20.in is lost"
     if [ "$pattern" = Quorvandel.20.in ]; then
         [ -z "$(leftovers "$dir")" ] || fail "holding $pattern: left $(leftovers "$dir")"
     else
         # The held temporary file cannot be removed either; the next run does it.
-        tail -n 1 "$work/stderr.txt" | grep -qxF "cannot remove $(leftovers "$dir"): Permission denied" ||
+        tail -n 1 "$work/stderr.txt" | grep -qxF "quorvandel-testgen: cannot remove $(leftovers "$dir"): Permission denied" ||
             fail "holding $pattern: the leftover is not named: $(tail -n 1 "$work/stderr.txt"), $(leftovers "$dir")"
         run_wine_in "$dir"
         check_complete_run "$dir"
@@ -200,7 +200,7 @@ mkdir -p "$work/folder/Quorvandel.03.in"
 run_wine_in "$work/folder"
 [ "$status" -eq 1 ] || fail "folder: exit $status, not 1"
 diff <(progress 3) <(head -n 4 "$work/stderr.txt") >/dev/null || fail "folder: progress lines missing"
-tail -n +5 "$work/stderr.txt" | grep -qxE 'cannot write Quorvandel\.03\.in: .+' ||
+tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quorvandel\.03\.in: .+' ||
     fail "folder: unexpected standard error: $(tail -n +5 "$work/stderr.txt")"
 [ "$(wc -l <"$work/stderr.txt")" -eq 5 ] || fail "folder: more on standard error than the message"
 [ -d "$work/folder/Quorvandel.03.in" ] || fail "folder: the folder was removed"

@@ -2,7 +2,8 @@
 # Makes the packages with CPack as the package workflows do, unpacks each
 # (dpkg-deb -x, tar, unzip), runs the packaged program in an empty folder
 # (the .exe under wine) and checks the set, the documents beside it and the
-# manual page; lintian must find nothing to warn of in the .deb.
+# manual page; lintian, at its most pedantic, must find nothing to say of
+# the .deb.
 # Usage: run_packages.sh --cmake CMAKE --cpack CPACK --source SOURCE_DIR
 #     --build-root DIR --manifest MANIFEST
 #     --dpkg-deb DPKG_DEB --unzip UNZIP --wine WINE64 --lintian LINTIAN
@@ -68,6 +69,12 @@ info=$("$dpkg_deb" -I "$deb")
 for field in "Package: quorvandel-testgen" "Version: $version" "Section: devel" "Maintainer: " "Depends: libc6"; do
     grep -q "^ $field" <<<"$info" || fail ".deb: no '$field' in its control file"
 done
+# The C library and nothing else.
+grep -qE '^ Depends: libc6( \([^),]*\))?$' <<<"$info" || fail ".deb: depends on more than libc6: $(grep '^ Depends:' <<<"$info")"
+# The long description as its source has it, every character kept.
+diff <("$dpkg_deb" -f "$deb" Description | tail -n +2 | sed 's/^ //') \
+     <(sed "s/@QUORVANDEL_TEST_COUNT@/$COUNT/g" "$source/doc/description.txt.in") >"$work/description.diff" ||
+    fail ".deb: the description is not its source text: $(grep '^[<>]' "$work/description.diff" | paste -sd '|')"
 mkdir "$work/deb"
 "$dpkg_deb" -x "$deb" "$work/deb"
 check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen" "$manifest"
@@ -79,10 +86,13 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 [ "$(zcat "$docs/changelog.gz" | head -n 1)" = "quorvandel-testgen ($version) unstable; urgency=medium" ] ||
     fail ".deb: the changelog does not start with this version: $(zcat "$docs/changelog.gz" | head -n 1)"
 check_man ".deb" "$work/deb/usr/share/man/man1/quorvandel-testgen.1.gz"
-# lintian: no error and no warning (its notes, I:, and its own complaint about root aside).
-"$lintian" "$deb" >"$work/lintian.txt" 2>&1 || true
-if grep -E '^[EW]: ' "$work/lintian.txt" >/dev/null; then
-    fail ".deb: lintian says $(grep -E '^[EW]: ' "$work/lintian.txt" | paste -sd '|')"
+cmp -s "$work/deb/usr/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
+    fail ".deb: no bash completion where bash-completion loads it"
+# lintian at its most pedantic, its notes included: nothing to say (but its
+# own complaint about running as root).
+"$lintian" -I --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
+if grep -vxF 'running with root privileges is not recommended!' "$work/lintian.txt" >/dev/null; then
+    fail ".deb: lintian -I --pedantic says $(grep -vxF 'running with root privileges is not recommended!' "$work/lintian.txt" | paste -sd '|')"
 fi
 
 mkdir "$work/tgz"
@@ -91,6 +101,8 @@ top=$work/tgz/quorvandel-testgen-$version-Linux
 check_program ".tar.gz" "" "$top/bin/quorvandel-testgen" "$manifest"
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
+cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
+    fail ".tar.gz: no bash completion where bash-completion loads it"
 
 # --- Windows: .zip ---------------------------------------------------------------
 package windows-x86_64 package-windows
