@@ -5,6 +5,7 @@
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -131,6 +132,22 @@ int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, boo
 // time may have written; of a settled file on Windows, its size): 0 with
 // same set, or errno.
 int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same);
+// Whether the first size bytes that readMine and readTheirs give, each
+// called as (buffer, count, offset) for the count read or -1, are the same:
+// 1 or 0, or -1 when a read fails or ends early. For the platform files.
+template <typename ReadMine, typename ReadTheirs>
+int sameBytesRead(ReadMine readMine, ReadTheirs readTheirs, long long size)
+{
+    static char mine[1 << 16], theirs[sizeof mine];
+    for (long long at = 0; at < size;) {
+        const long long want = size - at < static_cast<long long>(sizeof mine) ? size - at : sizeof mine;
+        const long long got = readMine(mine, static_cast<std::size_t>(want), at);
+        if (got <= 0 || readTheirs(theirs, static_cast<std::size_t>(got), at) != got) return -1;
+        if (std::memcmp(mine, theirs, static_cast<std::size_t>(got)) != 0) return 0;
+        at += got;
+    }
+    return 1;
+}
 // Removes name from folder if it still is the held file (or the folder is
 // this user's alone): 0, also when it is not, or the errno of a failed
 // look or removal. Never removes a folder; async-signal-safe on POSIX.
@@ -156,9 +173,47 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 // copy. False, with errno set, on failure.
 bool writeAll(std::FILE* stream, const char* data, std::size_t len);
 
+// Calls writeOnce(data, count), the count written or -1 with errno set,
+// until all len bytes are written, retrying short writes and EINTR. For the
+// platform files.
+template <typename WriteOnce>
+bool writeAllWith(WriteOnce writeOnce, const char* data, std::size_t len)
+{
+    while (len > 0) {
+        const long long written = writeOnce(data, len);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        len -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Whether a backslash ends a folder's name in a path, as a slash does.
+#ifdef _WIN32
+constexpr bool BACKSLASH_SEPARATES = true;
+#else
+constexpr bool BACKSLASH_SEPARATES = false;
+#endif
+
 // dir/name into path, name alone for the current folder "."; no second
 // separator after one that dir ends with. False if it does not fit.
-bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name);
+inline bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
+{
+    const std::size_t dirLen = std::strlen(dir);
+    const bool here = std::strcmp(dir, ".") == 0;
+    const char last = dirLen > 0 ? dir[dirLen - 1] : '\0';
+    const bool hasSeparator = last == '/' || (BACKSLASH_SEPARATES && last == '\\');
+    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
+                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
+    return len >= 0 && len < static_cast<int>(sizeof path);
+}
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);
@@ -181,6 +236,15 @@ bool adviseHugePages(void* start, std::size_t len);
 // 64 bits from the system's random source, mixed with the time, the process
 // and a counter, so that each call differs even where that source fails.
 std::uint64_t uniqueBits();
+// What uniqueBits makes of the system's bits x and the call's number:
+// splitmix64's finaliser, so that the counter and the clock touch every bit.
+inline std::uint64_t mixUnique(std::uint64_t x, std::uint64_t call)
+{
+    x += call * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
 
 }  // namespace platform
 

@@ -200,19 +200,18 @@ int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, b
         err = errno;
     } else if (S_ISREG(theirs.st_mode) && theirs.st_uid == geteuid() && theirs.st_nlink == 1 &&
                theirs.st_size == own.st_size) {
-        char mine[1 << 16], other[sizeof mine];
-        same = true;
-        for (off_t at = 0; same && at < own.st_size;) {
-            const ssize_t got = pread(fdOf(hold), mine, sizeof mine, at);
-            const ssize_t gotOther = got > 0 ? pread(fd, other, static_cast<std::size_t>(got), at) : got;
-            if (got <= 0 || gotOther != got) {
-                if (got < 0 || gotOther < 0) err = errno;
-                same = false;
-                break;
-            }
-            same = std::memcmp(mine, other, static_cast<std::size_t>(got)) == 0;
-            at += got;
-        }
+        errno = 0;
+        const int result = sameBytesRead(
+            [&](char* buf, std::size_t len, long long at) {
+                return static_cast<long long>(pread(fdOf(hold), buf, len, static_cast<off_t>(at)));
+            },
+            [&](char* buf, std::size_t len, long long at) {
+                return static_cast<long long>(pread(fd, buf, len, static_cast<off_t>(at)));
+            },
+            own.st_size);
+        same = result == 1;
+        // A file that ends early, being written meanwhile, is simply not the same.
+        if (result < 0 && errno != 0) err = errno;
     }
     close(fd);
     if (err != 0) same = false;
@@ -306,30 +305,7 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)
 {
     const int fd = fileno(stream);
-    while (len > 0) {
-        const ssize_t written = write(fd, data, len);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        len -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
-{
-    const std::size_t dirLen = std::strlen(dir);
-    const bool here = std::strcmp(dir, ".") == 0;
-    const bool hasSeparator = dirLen > 0 && dir[dirLen - 1] == '/';
-    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
-                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
-    return len >= 0 && len < static_cast<int>(sizeof path);
+    return writeAllWith([fd](const char* p, std::size_t n) { return static_cast<long long>(write(fd, p, n)); }, data, len);
 }
 
 void setBinaryMode(std::FILE*) {}
@@ -345,11 +321,7 @@ std::uint64_t uniqueBits()
     clock_gettime(CLOCK_REALTIME, &now);
     x ^= static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
          (static_cast<std::uint64_t>(getpid()) << 40);
-    // splitmix64's finaliser, so that the counter and the clock touch every bit.
-    x += ++counter * 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+    return mixUnique(x, ++counter);
 }
 
 bool adviseHugePages(void* start, std::size_t len)

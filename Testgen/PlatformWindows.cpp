@@ -326,19 +326,12 @@ int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, b
             same = true;
             return 0;
         }
-        static char mine[1 << 16], other[sizeof mine];
-        same = true;
-        for (long long at = 0; same && at < size;) {
-            const long long got = readAt(handleOf(hold), mine, sizeof mine, at);
-            const long long gotOther = got > 0 ? readAt(h, other, static_cast<DWORD>(got), at) : got;
-            if (got <= 0 || gotOther != got) {
-                if (got < 0 || gotOther < 0) err = errnoOf(GetLastError());
-                same = false;
-                break;
-            }
-            same = std::memcmp(mine, other, static_cast<std::size_t>(got)) == 0;
-            at += got;
-        }
+        SetLastError(0);
+        const int result = sameBytesRead(
+            [&](char* buf, std::size_t len, long long at) { return readAt(handleOf(hold), buf, static_cast<DWORD>(len), at); },
+            [&](char* buf, std::size_t len, long long at) { return readAt(h, buf, static_cast<DWORD>(len), at); }, size);
+        same = result == 1;
+        if (result < 0 && GetLastError() != 0) err = errnoOf(GetLastError());
     }
     CloseHandle(h);
     if (err != 0) same = false;
@@ -432,32 +425,12 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)
 {
     const int fd = _fileno(stream);
-    while (len > 0) {
-        // _write takes an unsigned count: at most 1 GiB a call.
-        const unsigned int chunk = len < (1u << 30) ? static_cast<unsigned int>(len) : 1u << 30;
-        const int written = _write(fd, data, chunk);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        len -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
-{
-    const std::size_t dirLen = std::strlen(dir);
-    const bool here = std::strcmp(dir, ".") == 0;
-    const bool hasSeparator = dirLen > 0 && (dir[dirLen - 1] == '/' || dir[dirLen - 1] == '\\');
-    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
-                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
-    return len >= 0 && len < static_cast<int>(sizeof path);
+    // _write takes an unsigned count: at most 1 GiB a call.
+    return writeAllWith(
+        [fd](const char* p, std::size_t n) {
+            return static_cast<long long>(_write(fd, p, n < (1u << 30) ? static_cast<unsigned int>(n) : 1u << 30));
+        },
+        data, len);
 }
 
 void setBinaryMode(std::FILE* stream)
@@ -475,11 +448,7 @@ std::uint64_t uniqueBits()
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     x ^= static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40);
-    // splitmix64's finaliser, so that the counter and the clock touch every bit.
-    x += ++counter * 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+    return mixUnique(x, ++counter);
 }
 
 bool adviseHugePages(void*, std::size_t) { return false; }

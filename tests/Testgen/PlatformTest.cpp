@@ -13,21 +13,7 @@
 
 namespace {
 
-class PlatformFiles : public InTempFolder {
-protected:
-    void SetUp() override
-    {
-        InTempFolder::SetUp();
-        ASSERT_EQ(platform::openFolder(".", here_), 0);
-    }
-    void TearDown() override
-    {
-        platform::closeFolder(here_);
-        InTempFolder::TearDown();
-    }
-
-    platform::Folder here_;
-};
+using PlatformFiles = InOpenedFolder;
 
 TEST_F(PlatformFiles, OpenFolderTakesOnlyAFolderAndSaysWhatElseStandsThere)
 {

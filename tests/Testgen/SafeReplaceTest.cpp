@@ -53,22 +53,7 @@ TEST(TempTarget, TakesOnlyTheExactShapeOfTemporaryNames)
     for (const auto& c : cases) EXPECT_EQ(tempTarget(c.name), c.target) << c.name;
 }
 
-// A test in a folder of its own, opened as a run opens its folder.
-class Replace : public InTempFolder {
-protected:
-    void SetUp() override
-    {
-        InTempFolder::SetUp();
-        ASSERT_EQ(platform::openFolder(".", here_), 0);
-    }
-    void TearDown() override
-    {
-        platform::closeFolder(here_);
-        InTempFolder::TearDown();
-    }
-
-    platform::Folder here_;
-};
+using Replace = InOpenedFolder;
 
 mode_t modeOf(const std::string& name)
 {

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+#include "Platform.h"
+
 namespace fs = std::filesystem;
 
 inline std::string readFile(const std::string& name)
@@ -74,6 +76,23 @@ protected:
 
     fs::path old_;
     fs::path dir_;
+};
+
+// The same, with the folder opened as a run opens its folder.
+class InOpenedFolder : public InTempFolder {
+protected:
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        ASSERT_EQ(platform::openFolder(".", here_), 0);
+    }
+    void TearDown() override
+    {
+        platform::closeFolder(here_);
+        InTempFolder::TearDown();
+    }
+
+    platform::Folder here_;
 };
 
 #endif
