@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,44 +95,32 @@ TEST(CommandLine, ReadsEveryModeAndOptionInAnyOrder)
 
 struct BadCase {
     std::vector<std::string> args;
-    const char* error;
+    std::string error;
 };
 
-const BadCase BAD_CASES[] = {
-    {{"--frob"}, "unknown option '--frob'"},
-    {{"--frob=1"}, "unknown option '--frob=1'"},
-    {{"-x"}, "unknown option '-x'"},
-    {{"-qx"}, "unknown option 'x' in '-qx'"},
-    {{"-q-"}, "unknown option '-' in '-q-'"},
-    {{"stray"}, "unexpected argument 'stray'"},
-    {{"-"}, "unexpected argument '-'"},
-    {{"--list", "x"}, "unexpected argument 'x'"},
-    {{"--verify", "a", "b"}, "unexpected argument 'b'"},
-    {{"--verify=a", "b"}, "unexpected argument 'b'"},
-    {{"--verify", "--frob"}, "unknown option '--frob'"},
-    {{"--validate"}, "option '--validate' needs at least one FILE"},
-    {{"--validate", "--frob"}, "unknown option '--frob'"},
-    {{"--validate=a"}, "option '--validate' takes no value"},
-    {{"--ver"}, "option '--ver' is ambiguous; possibilities: '--version' '--verify'"},
-    {{"--l=lf"}, "option '--l' is ambiguous; possibilities: '--list' '--line-ends'"},
-    {{"--validate", "f", "--verify"}, "options '--validate' and '--verify' do not go together"},
-    {{"--test", "1", "--list"}, "options '--test' and '--list' do not go together"},
-    {{"--list", "-o", "d"}, "option '-o' does not go with '--list'"},
-    {{"--output=d", "--test", "1"}, "option '--output' does not go with '--test'"},
-    {{"--verify", "--line-ends", "lf"}, "option '--line-ends' does not go with '--verify'"},
-    {{"--line-ends=crlf", "--validate", "f"}, "option '--line-ends' does not go with '--validate'"},
-    {{"--test"}, "option '--test' needs N"},
-    {{"-o"}, "option '-o' needs DIR"},
-    {{"--line-ends"}, "option '--line-ends' needs lf or crlf"},
-    {{"--line-ends", "CRLF"}, "invalid line end 'CRLF' (lf or crlf)"},
-    {{"--line-ends="}, "invalid line end '' (lf or crlf)"},
-    // The first error on the line is the one said.
-    {{"--frob", "--list", "x"}, "unknown option '--frob'"},
-};
+// The cases the shell tests share: "ARGS<tab>MESSAGE" a line, ARGS split at
+// spaces; "#" starts a comment.
+std::vector<BadCase> badCases()
+{
+    std::vector<BadCase> cases;
+    std::ifstream in(QUORVANDEL_USAGE_ERRORS);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        BadCase c;
+        std::istringstream words(line.substr(0, tab));
+        for (std::string word; words >> word;) c.args.push_back(word);
+        c.error = tab == std::string::npos ? "" : line.substr(tab + 1);
+        cases.push_back(c);
+    }
+    return cases;
+}
 
 TEST(CommandLine, SaysTheFirstUsageError)
 {
-    for (const BadCase& c : BAD_CASES) {
+    const std::vector<BadCase> cases = badCases();
+    ASSERT_FALSE(cases.empty()) << "no cases in " << QUORVANDEL_USAGE_ERRORS;
+    for (const BadCase& c : cases) {
         SCOPED_TRACE(shown(c.args));
         const Read r = readLine(c.args);
         EXPECT_FALSE(r.ok);

@@ -15,7 +15,7 @@
 //       opens and locks each new temporary file in DIR; prints how many it
 //       could open and how many it could lock.
 // The last three create the file READY once they watch, and go on until
-// they are stopped by SIGTERM.
+// they are stopped by SIGTERM, or after ten minutes at the most.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -99,6 +99,7 @@ int stop(char** argv)
     for (bool sent = false; !sent;) {
         // Given up when the command ends first: then the event never comes.
         if (waitpid(child, &status, WNOHANG) == child) return shellStatus(status);
+        if (stopped) kill(child, SIGKILL);
         pollfd events = {fd, POLLIN, 0};
         if (poll(&events, 1, 10) <= 0) continue;
         const ssize_t got = read(fd, buf, sizeof buf);
@@ -141,6 +142,8 @@ int steal(char** argv)
         if (!endsWith(name, ".tmp")) return true;
         const std::string path = dir + "/" + name;
         if (rename(path.c_str(), (dir + "/stolen-" + std::to_string(++count)).c_str()) != 0) return true;
+        // What it puts there is made by a call that inotify does not report
+        // as a write, so it never steals its own.
         if ((asLink ? symlink(argv[2], path.c_str()) : mkdir(path.c_str(), 0755)) != 0) std::perror(path.c_str());
         return true;
     });
@@ -174,6 +177,9 @@ int main(int argc, char** argv)
     struct sigaction term = {};
     term.sa_handler = onTerm;
     sigaction(SIGTERM, &term, nullptr);
+    // A racer left behind by a test that went wrong must not go on for ever.
+    sigaction(SIGALRM, &term, nullptr);
+    alarm(600);
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "stop" && argc >= 6) return stop(argv + 2);
     if (mode == "swap" && argc == 5) return swap(argv + 2);

@@ -6,11 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-gen=$(realpath "$1")
-manifest=$(realpath "$2")
-version=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args gen manifest version -- "$@"
 
 # Runs the generator in folder $1 with the remaining arguments; leaves its
 # status in $status, its output in $out and $err.
@@ -31,8 +27,6 @@ echo "notes" >"$work/hand/notes.txt"
 before=$(snapshot "$work/hand")
 try="Try 'quorvandel-testgen --help'."
 usage() { printf "quorvandel-testgen: %s\n%s" "$1" "$try"; }
-unknown() { printf "quorvandel-testgen: unknown option '%s'\n%s" "$1" "$try"; }
-unexpected() { printf "quorvandel-testgen: unexpected argument '%s'\n%s" "$1" "$try"; }
 
 # row ARGS EXIT STDOUT_PATTERN STDERR: STDOUT_PATTERN (grep -E) must match the
 # whole standard output ("" for none), STDERR is exact.
@@ -68,30 +62,13 @@ row "--version --help" 0 "$version_re" ""
 row "--help --version" 0 "$usage_re.*" ""
 row "--frob --test 99 stray --help" 0 "$usage_re.*" ""
 row "--validate f --verify --vers" 0 "$version_re" ""
-row --frob 2 "" "$(unknown --frob)"
-row -x 2 "" "$(unknown -x)"
-row -qx 2 "" "$(usage "unknown option 'x' in '-qx'")"
-row -q- 2 "" "$(usage "unknown option '-' in '-q-'")"
-row stray 2 "" "$(unexpected stray)"
-row - 2 "" "$(unexpected -)"
-row "--verify a b" 2 "" "$(unexpected b)"
-row "--verify=a b" 2 "" "$(unexpected b)"
-row "--verify --frob" 2 "" "$(unknown --frob)"
-row --validate 2 "" "$(printf "quorvandel-testgen: option '--validate' needs at least one FILE\n%s" "$try")"
-row "--validate --frob" 2 "" "$(unknown --frob)"
-row "--validate Quorvandel.00.in --verify" 2 "" "$(usage "options '--validate' and '--verify' do not go together")"
-row "--list --test 3" 2 "" "$(usage "options '--list' and '--test' do not go together")"
-row "--test 3 -o out" 2 "" "$(usage "option '-o' does not go with '--test'")"
-row "--verify --line-ends=lf" 2 "" "$(usage "option '--line-ends' does not go with '--verify'")"
-row "--list stray" 2 "" "$(unexpected stray)"
-row "--ver" 2 "" "$(usage "option '--ver' is ambiguous; possibilities: '--version' '--verify'")"
-row "--list=x" 2 "" "$(usage "option '--list' takes no value")"
-row "--test" 2 "" "$(usage "option '--test' needs N")"
-row "-o" 2 "" "$(usage "option '-o' needs DIR")"
+# Every wrong use the unit test knows, none touching the folder.
+while IFS=$'\t' read -r args message; do
+    row "$args" 2 "" "$(usage "$message")"
+done < <(usage_errors)
 for n in 21 -1 +3 3x 0x1 ""; do
     row "--test=$n" 2 "" "$(usage "invalid test number '$n' (0 to $LAST)")"
 done
-row "--line-ends CRLF" 2 "" "$(usage "invalid line end 'CRLF' (lf or crlf)")"
 # Operands and options in any order, "=" or not, "--" anywhere.
 row "Quorvandel.00.in --validate" 0 "1 of 1 files valid" ""
 row "--validate -q Quorvandel.00.in" 0 "" ""
@@ -213,6 +190,6 @@ mkdir "$work/closed"
 status=0
 (cd "$work/closed" && "$gen" >&- 2>/dev/null) || status=$?
 [ "$status" -eq 0 ] || fail "plain run with standard output closed: exit $status, not 0"
-(cd "$work/closed" && sha256sum --quiet -c "$manifest") || fail "plain run with standard output closed: not the set"
+check_set "$work/closed" "plain run with standard output closed: not the set"
 
 finish "command line, --verify and --validate"

@@ -5,10 +5,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-bash_completion=$(realpath "$1")
-completion=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args bash_completion completion -- "$@"
 mkdir -p "$work/here/sub"
 : >"$work/here/t.in"
 

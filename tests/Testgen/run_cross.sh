@@ -30,7 +30,7 @@ mkdir "$work/set"
 status=0
 (cd "$work/set" && $emulator "$exe" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
 check_complete_run "$work/set"
-(cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
+check_set "$work/set" "files differ from the manifest"
 out=$(cd "$work/set" && $emulator "$exe" --verify) || fail "--verify: exit $?"
 [ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
 out=$(cd "$work/set" && $emulator "$exe" --validate $(names 0 "$LAST")) || fail "--validate: exit $?"

@@ -9,14 +9,8 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-qemu=$1
-unit=$2
-gen=$3
-manifest=$4
-# LeakSanitizer cannot run under the emulator; the rest of the sanitizers can.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args qemu unit gen manifest -- "$@"
+without_leak_checks
 
 status=0
 "$qemu" -cpu max "$unit" --gtest_filter='Sha256.*' >"$work/unit.txt" 2>&1 || status=$?

@@ -10,14 +10,9 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-strace=$1
-gen=$(realpath "$2")
-manifest=$(realpath "$3")
+script_args strace gen manifest -- "$@"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
-# LeakSanitizer cannot run under ptrace; the rest of the sanitizers can.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+without_leak_checks
 
 SYSCALLS=openat,close,write,renameat,unlinkat
 
@@ -107,7 +102,7 @@ dir=$work/eintr
 mkdir "$dir"
 run_traced "$dir" -e inject=write:error=EINTR:when=2+2
 [ "$status" -eq 0 ] || fail "every other write interrupted: exit $status, not 0"
-(cd "$dir" && sha256sum --quiet -c "$manifest") || fail "every other write interrupted: not the set"
+check_set "$dir" "every other write interrupted: not the set"
 
 # --- a leftover of a killed run that cannot be removed -------------------------
 dir=$work/leftover
@@ -130,7 +125,7 @@ for when in 1 2; do
     diff <(progress "$LAST"; echo "quorvandel-testgen: cannot look for leftover temporary files: Input/output error"
         echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
         fail "listing failing at call $when: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
-    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "listing failing at call $when: not the set"
+    check_set "$dir" "listing failing at call $when: not the set"
 done
 
 # --- the checks of what a name leads to, failing once and for good -------------

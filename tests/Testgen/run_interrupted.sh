@@ -9,11 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-gen=$(realpath "$1")
-manifest=$(realpath "$2")
-racer=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args gen manifest racer -- "$@"
 
 mkdir "$work/older"
 run_in "$work/older"
@@ -42,13 +38,13 @@ for test in $(seq 0 "$LAST"); do
         if [ "$status" -eq 0 ]; then
             # Only the last test's own file can appear so late that the run ends first.
             [ "$test" -eq "$LAST" ] && [ "$moment" = named ] || fail "$case: ran to the end"
-            (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$case: finished, but not complete"
+            check_set "$dir" "$case: finished, but not complete"
             continue
         fi
         [ "$status" -eq "${STATUS[$sig]}" ] || fail "$case: exit $status, not ${STATUS[$sig]}"
         check_no_partial "$dir" "$manifest" "$case"
         if [ -n "$over" ]; then
-            [ "$(ls -A "$dir" | grep -cE '^Quorvandel\.[0-9]+\.in$')" -eq "$COUNT" ] || fail "$case: files of the older set are gone"
+            [ "$(test_files "$dir" | wc -l)" -eq "$COUNT" ] || fail "$case: files of the older set are gone"
         fi
         if [ "$sig" != KILL ]; then
             [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
@@ -56,7 +52,7 @@ for test in $(seq 0 "$LAST"); do
             # A leftover may stay; the next complete run clears it.
             run_in "$dir"
             check_complete_run "$dir"
-            (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$case: the run after it is not complete"
+            check_set "$dir" "$case: the run after it is not complete"
         fi
         rm -rf "$dir"
     done
@@ -98,6 +94,6 @@ first_status=0
 wait "$first" || first_status=$?
 [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "two runs at once: exits $first_status and $status"
 diff <(names 0 "$LAST") <(ls -A "$work/twice") >/dev/null || fail "two runs at once: not exactly the $COUNT files"
-(cd "$work/twice" && sha256sum --quiet -c "$manifest") || fail "two runs at once: files are not complete"
+check_set "$work/twice" "two runs at once: files are not complete"
 
 finish "$runs runs stopped by a signal at seen moments, a file-size limit, a closed pipe and two runs at once"

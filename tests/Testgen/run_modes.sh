@@ -6,10 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-gen=$(realpath "$1")
-manifest=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args gen manifest -- "$@"
 
 mkdir "$work/set" "$work/here"
 run_in "$work/set"
@@ -74,7 +71,7 @@ echo "notes" >"$work/old/notes.txt"
 echo "1 1" >"$work/old/Quorvandel.09.in.0123456789abcdef.tmp"
 run_in "$work/here" "$gen" --output="$work/old/"
 check_complete_status "-o into a used folder"
-(cd "$work/old" && sha256sum --quiet -c "$manifest") || fail "-o into a used folder: not the set"
+check_set "$work/old" "-o into a used folder: not the set"
 [ "$(leftovers "$work/old")" = "notes.txt" ] || fail "-o into a used folder: left $(leftovers "$work/old")"
 untouched "-o"
 # Messages name the paths as given.
@@ -99,14 +96,14 @@ $work/dangling|cannot use $work/dangling: No such file or directory
 $work/fifo|cannot use $work/fifo: Not a directory
 EOF
 [ ! -e "$work/nowhere" ] || fail "-o through a dangling link made its target"
-(cd "$work/set" && sha256sum --quiet -c "$manifest") || fail "-o onto a file changed it"
+check_set "$work/set" "-o onto a file changed it"
 
 # --- --line-ends: either set on any platform ---------------------------------------
 for ends in lf crlf; do
     run_in "$work/here" "$gen" -q -o "$ends" --line-ends "$ends"
     [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "--line-ends $ends: exit $status"
 done
-(cd "$work/here/lf" && sha256sum --quiet -c "$manifest") || fail "--line-ends lf: not the set"
+check_set "$work/here/lf" "--line-ends lf: not the set"
 check_crlf_set "$work/here/crlf" 0 "$LAST"
 rm -rf "$work/here/lf" "$work/here/crlf"
 
@@ -154,7 +151,7 @@ run_in "$work/here" sh -c "tr '\\0' 1 </dev/zero | timeout 60 \"\$0\" --validate
 mkdir "$work/quiet"
 run_in "$work/quiet" "$gen" --quiet
 [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] && [ ! -s "$work/stdout.txt" ] || fail "-q: exit $status, $(head -c 200 "$work/stderr.txt")"
-(cd "$work/quiet" && sha256sum --quiet -c "$manifest") || fail "-q: not the set"
+check_set "$work/quiet" "-q: not the set"
 run_in "$work/quiet" "$gen" --verify -q
 [ "$status" -eq 0 ] && [ ! -s "$work/stdout.txt" ] || fail "--verify -q: exit $status, $(cat "$work/stdout.txt")"
 

@@ -7,11 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-readme=$(realpath "$1")
-gen=$(realpath "$2")
-manifest=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args readme gen manifest -- "$@"
 
 # The generator under its installed name, first on PATH.
 mkdir "$work/bin"

@@ -12,13 +12,7 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-setpriv=$1
-unshare=$2
-strace=$3
-perl=$4
-gen=$(realpath "$5")
-manifest=$(realpath "$6")
-racer_built=$(realpath "$7")
+script_args setpriv unshare strace perl gen manifest racer_built -- "$@"
 
 # The command prefix that runs what follows in a new PID namespace, as its first process.
 in_namespace=("$unshare" -p -f --mount-proc)
@@ -26,10 +20,7 @@ in_namespace=("$unshare" -p -f --mount-proc)
 [ "$(id -u)" -eq 0 ] || cannot_run "it needs root"
 "${in_namespace[@]}" true 2>/dev/null || cannot_run "no PID namespace can be made here"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+without_leak_checks
 chmod 755 "$work"
 as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
 # Where the other user can run it, whatever the build folder's permissions.
@@ -62,7 +53,7 @@ check_set_of_root() {
         }
     done
     # Reading a FIFO left under a test's name would wait forever.
-    [ "$regular" -eq 0 ] || (cd "$1" && sha256sum --quiet -c "$manifest") || fail "$2: files are not the set"
+    [ "$regular" -eq 0 ] || check_set "$1" "$2: files are not the set"
 }
 
 # --- names planted by another user in a sticky world-writable folder -----------
@@ -117,7 +108,7 @@ for i in $(seq 1 "$PAIRS"); do
     wait "$first" || first_status=$?
     [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "pair $i in two PID namespaces: exits $first_status and $status"
     diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "pair $i: not exactly the $COUNT files: $(leftovers "$dir")"
-    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "pair $i: files are not complete"
+    check_set "$dir" "pair $i: files are not complete"
 done
 
 # --- a run slowed down in its last rename while another, in another namespace, completes ---
@@ -152,7 +143,7 @@ for slow_side in namespace host; do
     [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/slow.txt")" = "Generated all tests successfully." ] ||
         fail "slow run in the $slow_side: exit $status, $(tail -n 1 "$work/slow.txt")"
     diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "slow run in the $slow_side: not exactly the $COUNT files: $(leftovers "$dir")"
-    (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "slow run in the $slow_side: files are not complete"
+    check_set "$dir" "slow run in the $slow_side: files are not complete"
 done
 
 # --- the folder of -o swapped for a link while a rename is held back -----------
@@ -243,7 +234,7 @@ for sig in TERM HUP INT; do
         status=0
         wait "$outer" || status=$?
         if [ "$status" -eq 0 ]; then
-            (cd "$dir" && sha256sum --quiet -c "$manifest") || fail "$case: finished, but not complete"
+            check_set "$dir" "$case: finished, but not complete"
             continue
         fi
         [ "$status" -eq "${STATUS[$sig]}" ] || fail "$case: exit $status, not ${STATUS[$sig]}"

@@ -4,16 +4,13 @@
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-gen=$1
-manifest=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+script_args gen manifest -- "$@"
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
 run_in "$work/full"
 check_complete_run "$work/full"
-(cd "$work/full" && sha256sum --quiet -c "$manifest") || fail "files differ from the manifest"
+check_set "$work/full" "files differ from the manifest"
 
 # --- a folder where test 3 goes ----------------------------------------------
 mkdir -p "$work/folder/Quorvandel.03.in"

@@ -60,7 +60,7 @@ done
 (cd "$work/alone" && "$wine" "$exe" --test 20 --line-ends=lf | sha256sum | sed "s/-\$/$(names 20 20)/") |
     diff - <(manifest_of "$manifest" 20 20) >/dev/null || fail "--test 20 --line-ends=lf: not the LF file"
 (cd "$work/alone" && "$wine" "$exe" -q --output lf --line-ends lf) || fail "-o lf --line-ends lf: exit $?"
-(cd "$work/alone/lf" && sha256sum --quiet -c "$manifest") || fail "--line-ends lf: not the LF set"
+check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
 out=$("$wine" "$exe" --validate - <"$work/full/Quorvandel.04.in" 2>&1 | tr -d '\r') || fail "--validate - of a valid test: exit $?"
@@ -83,7 +83,10 @@ wine_row "--validate -- Quorvandel.03.in" 0 "1 of 1 files valid"
 wine_row "--verify=. -q" 0 ""
 wine_row "--frob --help" 0 "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]"
 wine_row "--test=21" 2 "quorvandel-testgen: invalid test number '21' (0 to $LAST)"
-wine_row "--validate Quorvandel.03.in --verify" 2 "quorvandel-testgen: options '--validate' and '--verify' do not go together"
+# Every wrong use the unit test knows.
+while IFS=$'\t' read -r args message; do
+    wine_row "$args" 2 "quorvandel-testgen: $message"
+done < <(usage_errors)
 
 # --- again, over the complete set it left ------------------------------------
 # Each older file is replaced, and a leftover of an ended run removed.
@@ -188,7 +191,7 @@ for i in 1 2 3 4; do
         diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "Ctrl-C $i: exit 0, but not exactly the $COUNT files"
         check_crlf_set "$dir" 0 "$LAST"
     fi
-    for name in $(cd "$dir" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
+    for name in $(test_files "$dir"); do
         check_crlf_set "$dir" "$((10#$(echo "$name" | cut -d . -f 2)))" "$((10#$(echo "$name" | cut -d . -f 2)))"
     done
     [ -z "$(leftovers "$dir")" ] || fail "Ctrl-C $i: left $(leftovers "$dir")"

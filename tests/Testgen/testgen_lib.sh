@@ -8,7 +8,29 @@ SET_MANIFEST=$(dirname "${BASH_SOURCE[0]}")/testset.sha256
 # The same set as Windows writes it, CR LF: the wine runs' files.
 CRLF_MANIFEST=$(realpath "$(dirname "${BASH_SOURCE[0]}")/testset-crlf.sha256")
 COUNT=$(wc -l <"$SET_MANIFEST")
+# Wrong command lines and their usage errors, as the unit test reads them.
+USAGE_ERRORS=$(dirname "${BASH_SOURCE[0]}")/usage-errors.txt
 LAST=$((COUNT - 1))
+
+# The script's arguments into the variables named before "--", each as an
+# absolute path where it names something that exists; then $work, a new
+# folder removed when the script ends.
+script_args() {
+    local names=() name
+    while [ "$1" != -- ]; do names+=("$1"); shift; done
+    shift
+    for name in "${names[@]}"; do
+        [ "$#" -gt 0 ] || { echo "missing argument: $name" >&2; exit 2; }
+        if [ -e "$1" ]; then printf -v "$name" '%s' "$(realpath "$1")"; else printf -v "$name" '%s' "$1"; fi
+        shift
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
+# LeakSanitizer cannot run under ptrace or an emulator; the rest of the
+# sanitizers can.
+without_leak_checks() { export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"; }
 
 fail() {
     echo "FAIL: $*" >&2
@@ -58,6 +80,17 @@ decimal() {
     esac
 }
 
+# A test file's name as a regular expression: the first name of the
+# manifest, its number made any number.
+TEST_NAME_RE=$(names 0 0 | sed -E 's/\./\\./g; s/[0-9]+/[0-9]+/; s/^/^/; s/$/$/')
+
+# The test files in folder $1, one a line.
+test_files() { (cd "$1" && ls -A | grep -E "$TEST_NAME_RE" || true); }
+
+# Checks that folder $1 holds the set of manifest $3 (by default $manifest)
+# byte for byte; fails with message $2 if not.
+check_set() { (cd "$1" && sha256sum --quiet -c "${3:-$manifest}") || fail "$2"; }
+
 # The progress lines of tests 0 to $1.
 progress() {
     for i in $(seq 0 "$1"); do echo "Generating test $i..."; done
@@ -83,6 +116,9 @@ check_complete_run() {
     diff <(names 0 "$LAST") <(ls -A "$1") >/dev/null || fail "complete run: not exactly the $COUNT files"
 }
 
+# The cases of $USAGE_ERRORS, "ARGS<tab>MESSAGE" a line, without its comments.
+usage_errors() { grep -v '^#' "$USAGE_ERRORS"; }
+
 # Ends the script with the verdict.
 finish() {
     if [ "$failures" -ne 0 ]; then
@@ -96,7 +132,7 @@ finish() {
 # manifest $2 (never partial); $3 names the case in failures.
 check_no_partial() {
     local name expected actual
-    for name in $(cd "$1" && ls -A | grep -E '^Quorvandel\.[0-9]+\.in$' || true); do
+    for name in $(test_files "$1"); do
         [ -s "$1/$name" ] || continue
         expected=$(grep -F "  $name" "$2" | cut -d ' ' -f 1)
         actual=$(sha256sum <"$1/$name" | cut -d ' ' -f 1)
@@ -144,7 +180,7 @@ wine_work() {
 
 # The temporary files left in folder $1, space-separated.
 leftovers() {
-    (cd "$1" && ls -A | grep -vE '^Quorvandel\.[0-9]+\.in$' | paste -sd ' ' || true)
+    (cd "$1" && ls -A | grep -vE "$TEST_NAME_RE" | paste -sd ' ' || true)
 }
 
 # Sets a variable for each "--NAME VALUE" pair of the arguments (NAME with
