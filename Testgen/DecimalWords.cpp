@@ -4,11 +4,8 @@
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-#include <immintrin.h>
 
-#define QUORVANDEL_AVX2_KERNEL __attribute__((target("avx2")))
-
-bool hasDecimalWords() { return platform::hasAvx2(); }
+bool hasDecimalWords() { return platform::isa() >= platform::Isa::AVX2; }
 
 namespace {
 
@@ -19,7 +16,7 @@ struct Multipliers {
 };
 
 // The same two eight-byte halves, first the lower, in each 128-bit lane.
-QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
+QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
                                                                               std::uint64_t upper)
 {
     return _mm256_set_epi64x(static_cast<long long>(upper), static_cast<long long>(lower),
@@ -27,7 +24,7 @@ QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i eachLane(st
 }
 
 // Eight numbers; returns all ones in the lanes of those that do not fit a word.
-QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
+QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
                                                                                    std::uint64_t* words,
                                                                                    std::uint32_t* sizes,
                                                                                    const Multipliers& m)
@@ -94,7 +91,7 @@ QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i decimalWord
 
 }  // namespace
 
-QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint64_t* words,
+QUORVANDEL_AVX2 bool decimalWords(const int* values, int count, std::uint64_t* words,
                                          std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};

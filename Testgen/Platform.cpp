@@ -545,4 +545,44 @@ bool adviseHugePages(void* start, std::size_t len)
 #endif
 }
 
+namespace {
+
+// The level isa answers; -1 until it is first asked.
+int isaLevel = -1;
+
+Isa processorIsa()
+{
+#ifdef QUORVANDEL_X86_KERNELS
+    // Each feature that the level's kernels are built with (Platform.h). The
+    // runtime's answers include whether the system saves the registers.
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi"))
+        return Isa::PORTABLE;
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("avx512dq") ||
+        !__builtin_cpu_supports("avx512cd"))
+        return Isa::AVX2;
+    return Isa::AVX512;
+#else
+    return Isa::PORTABLE;
+#endif
+}
+
+}  // namespace
+
+Isa isaAllowed(const char* setting, Isa best)
+{
+    if (setting == nullptr || *setting == '\0') return best;
+    Isa cap = Isa::PORTABLE;
+    if (std::strcmp(setting, "avx2") == 0) cap = Isa::AVX2;
+    if (std::strcmp(setting, "avx512") == 0) cap = Isa::AVX512;
+    return cap < best ? cap : best;
+}
+
+Isa isa()
+{
+    if (isaLevel < 0) isaLevel = static_cast<int>(isaAllowed(std::getenv("QUORVANDEL_ISA"), processorIsa()));
+    return static_cast<Isa>(isaLevel);
+}
+
 }  // namespace platform

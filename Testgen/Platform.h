@@ -145,38 +145,41 @@ std::uint64_t uniqueBits();
 
 }  // namespace platform
 
-// Marks a function definition to be compiled for AVX2 beside the portable
-// version, the loader choosing by the processor; only where the tools
-// support that (GCC's target_clones over ifunc, x86-64 Linux), and not in a
-// portable-only build. Not with Clang: Clang 14 builds such a function, but
-// a call from another file ends up not running it.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(QUORVANDEL_PORTABLE)
-#define QUORVANDEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUORVANDEL_CLONES
-#endif
-
 // Where the code for a processor is chosen when the program runs: x86 with
-// GCC or Clang, not in a portable-only build. platform::hasAvx2 tells
-// whether the processor and the system run AVX2 code.
+// GCC or Clang, not in a portable-only build. A kernel is a function
+// compiled for a level (QUORVANDEL_AVX2, QUORVANDEL_AVX512: every feature it
+// may use), called only when platform::isa() reaches that level.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
 #define QUORVANDEL_X86_KERNELS
-namespace platform {
-// Asked every time, a load and a test: the runtime reads the processor
-// before main, and a static to keep the answer would bring in the C++
-// runtime's library for its guard.
-inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-}  // namespace platform
+#define QUORVANDEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
+#define QUORVANDEL_AVX512 \
+    __attribute__((target("avx2,popcnt,bmi,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
+// The kernels' intrinsics. GCC 12's AVX-512 ones warn of their own placeholders.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
-// Where the loader cannot choose (MinGW-w64 has no ifunc), the choice is the
-// program's: QUORVANDEL_AVX2 marks a second copy of a function for AVX2,
-// which is called when platform::hasAvx2() says the processor and the
-// system run it.
-#if defined(_WIN32) && defined(QUORVANDEL_X86_KERNELS) && !defined(__clang__)
-#define QUORVANDEL_AVX2 __attribute__((target("avx2")))
-#endif
+namespace platform {
+
+// The levels of processor-specific code, each running the ones below it too.
+enum class Isa { PORTABLE, AVX2, AVX512 };
+
+// The highest level whose every feature the processor and the system run,
+// limited by the setting of QUORVANDEL_ISA in the environment (isaAllowed);
+// PORTABLE where no kernels are built. Both are read on the first call only.
+Isa isa();
+// The level a setting of QUORVANDEL_ISA leaves of best: "portable", "avx2"
+// or "avx512" caps it there; unset or empty leaves it; anything else gives
+// PORTABLE, so that a misspelt setting never runs more than was asked for.
+Isa isaAllowed(const char* setting, Isa best);
+
+}  // namespace platform
 
 // For the few small functions of the innermost loops that compilers would
 // otherwise leave as calls.
