@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
+#include "TestInChunks.h"
 #include "TestFormat.h"
 
 int n, k, q;
@@ -44,7 +45,7 @@ const char* runFolder = ".";
 FileEnds runEnds = FileEnds::PLATFORM;
 
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
-const int PLAN[numTests + 1][3] = {
+constexpr int PLAN[numTests + 1][3] = {
     {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
     {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
     {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
@@ -106,6 +107,18 @@ bool checkRange(const char* name, int lo, int hi, int v)
     return false;
 }
 
+// None of the plan's tests breaks a limit of its sizes.
+constexpr bool planHolds()
+{
+    for (int test = 1; test <= numTests; ++test) {
+        if (PLAN[test][0] < 1 || PLAN[test][0] > MAX || PLAN[test][1] < 1 || PLAN[test][1] > DIM ||
+            PLAN[test][2] < 1 || PLAN[test][2] > MAX)
+            return false;
+    }
+    return true;
+}
+static_assert(planHolds(), "the plan's sizes are within the limits");
+
 bool checkRows(const int (*rows)[DIM], int count)
 {
     // Nearly every test passes, so first one pass that only asks whether any
@@ -122,7 +135,7 @@ bool checkRows(const int (*rows)[DIM], int count)
     if (outside == 0) return true;
     for (int i = 0; i < count; ++i) {
         for (int d = 0; d < k; ++d) {
-            if (!checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d])) return false;
+            if (!checkCoordinate(rows[i][d])) return false;
         }
     }
     return true;
@@ -158,6 +171,31 @@ bool writeBlock(void* file, const char* data, std::size_t len)
     const int err = endReplace(true, removeErr);
     if (err != 0) failWrite(path, err, removeErr);
     std::exit(1);
+}
+
+// printTest, with the store as it stands; or, with make, test testNum of
+// the plan made while it is written, its checks on each chunk of rows.
+void writeTestFile(int testNum, bool make)
+{
+    char fileName[32];
+    testFileName(testNum, fileName);
+    // Messages name the file as the folder was given.
+    char path[platform::PATH_ROOM];
+    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
+    if (!make && !checkTest()) failCheck(fileName, path);
+    // The bytes go to a temporary file, renamed into place once complete: the
+    // test's name never holds part of a test.
+    std::FILE* f = beginReplace(runFolder, fileName);
+    if (f == nullptr) failWrite(path, errno);
+    errno = 0;
+    const Made made = make ? makeAndPutTest(testNum, writeBlock, f, lineEndOf(runEnds))
+                           : putTest(writeBlock, f, lineEndOf(runEnds)) ? Made::PUT : Made::REFUSED;
+    const bool written = made == Made::PUT;
+    const int writeErr = errno;
+    int removeErr = 0;
+    const int endErr = endReplace(written, removeErr);
+    if (made == Made::BROKEN_LIMIT) failCheck(fileName, path);
+    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
 }
 
 bool isTestName(const char* name, std::size_t len)
@@ -210,6 +248,16 @@ void makeTest(int test)
     }
 }
 
+Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends)
+{
+    if (test == 0) {
+        sampleInput();
+        if (!checkTest()) return Made::BROKEN_LIMIT;
+        return putTest(sink, context, ends) ? Made::PUT : Made::REFUSED;
+    }
+    return genAndPutTest(PLAN[test][0], PLAN[test][1], PLAN[test][2], sink, context, ends);
+}
+
 void testFileName(int testNum, char (&fileName)[32])
 {
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
@@ -226,36 +274,18 @@ void seekTest(int test)
     runtime::randSkip(draws);
 }
 
-bool checkTest()
-{
-    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q) &&
-           checkRows(a, n) && checkRows(b, q);
-}
+bool checkSizes() { return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q); }
+
+bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
+
+bool checkTest() { return checkSizes() && checkRows(a, n) && checkRows(b, q); }
 
 bool putTest(BlockSink sink, void* context, LineEnd ends)
 {
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
 
-void printTest(int testNum)
-{
-    char fileName[32];
-    testFileName(testNum, fileName);
-    // Messages name the file as the folder was given.
-    char path[platform::PATH_ROOM];
-    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
-    if (!checkTest()) failCheck(fileName, path);
-    // The bytes go to a temporary file, renamed into place once complete: the
-    // test's name never holds part of a test.
-    std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
-    errno = 0;
-    const bool written = putTest(writeBlock, f, lineEndOf(runEnds));
-    const int writeErr = errno;
-    int removeErr = 0;
-    const int endErr = endReplace(written, removeErr);
-    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
-}
+void printTest(int testNum) { writeTestFile(testNum, false); }
 
 int runPlan(const char* folder, FileEnds ends, bool quiet)
 {
@@ -270,8 +300,7 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
-        makeTest(test);
-        printTest(test);
+        writeTestFile(test, true);
     }
     removeLeftovers(runFolder, isTestName);
     if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");

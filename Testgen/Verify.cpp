@@ -150,8 +150,6 @@ int verifySet(const char* dir, bool quiet)
     int bad = 0;
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
-        // Made even when its file is missing: every later test depends on its draws.
-        makeTest(test);
         char name[32];
         testFileName(test, name);
         char path[platform::PATH_ROOM];
@@ -166,6 +164,8 @@ int verifySet(const char* dir, bool quiet)
         Comparison& c = comparison;
         c.file = platform::openRegularFile(path, notRegular, openErr);
         if (c.file == nullptr) {
+            // Made even so: every later test depends on its draws.
+            makeTest(test);
             if (notRegular) {
                 std::printf("%s: not a regular file\n", name);
             } else if (openErr == ENOENT) {
@@ -180,7 +180,13 @@ int verifySet(const char* dir, bool quiet)
         c.offset = 0;
         c.readErr = 0;
         c.problem = NONE;
-        if (putTest(compareBlock, &c, firstLineEnd(c)) && fill(c)) c.problem = MORE_AFTER;
+        const Made made = makeAndPutTest(test, compareBlock, &c, firstLineEnd(c));
+        // The plan holds the limits: a test that broke one (reported) is no set to compare with.
+        if (made == Made::BROKEN_LIMIT) {
+            std::fclose(c.file);
+            return 2;
+        }
+        if (made == Made::PUT && fill(c)) c.problem = MORE_AFTER;
         if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
         if (report(c, name)) ++bad;
         std::fclose(c.file);
