@@ -89,10 +89,90 @@ QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i decimalWords8(cons
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(-999999), v);
 }
 
-}  // namespace
+// Sixteen numbers, as decimalWords8 makes eight but with AVX-512's wider
+// lanes, its bit count (vplzcntd) and its rotation of each word by a count
+// of its own (vprorvq), which take the place of the shuffles. The pairs of
+// digits come out with the tens first, so that no byte needs a swap. Returns
+// the lanes of the numbers that do not fit a word.
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __mmask16 decimalWords16(const int* values, std::uint64_t* words,
+                                                                    std::uint32_t* sizes)
+{
+    const __m512i v = _mm512_loadu_si512(values);
+    const __m512i u = _mm512_abs_epi32(v);
+    // u / 10000 and its remainder, in single precision as in decimalWords8;
+    // the remainder is exact there too (all below 2^24).
+    const __m512 uf = _mm512_cvtepi32_ps(u);
+    const __m512 hif = _mm512_roundscale_ps(
+        _mm512_mul_ps(_mm512_add_ps(uf, _mm512_set1_ps(0.5f)), _mm512_set1_ps(0.0001f)),
+        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512i hi = _mm512_cvttps_epi32(hif);
+    const __m512i lo = _mm512_cvttps_epi32(_mm512_fnmadd_ps(hif, _mm512_set1_ps(10000.0f), uf));
+    const __m512i parts = _mm512_or_si512(hi, _mm512_slli_epi32(lo, 16));
+    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(parts, _mm512_set1_epi16(5243)), 3);
+    const __m512i r = _mm512_sub_epi16(parts, _mm512_mullo_epi16(q, _mm512_set1_epi16(100)));
+    // Numbers 0, 1, 4, 5, 8, 9, 12 and 13, and the others, 8 bytes each.
+    __m512i w0 = _mm512_unpacklo_epi16(q, r);
+    __m512i w1 = _mm512_unpackhi_epi16(q, r);
+    // A pair x as its digits, tens in the lower byte: 256 x - 2559 (x / 10).
+    const __m512i tenth = _mm512_set1_epi16(6554);
+    const __m512i by2559 = _mm512_set1_epi16(2559);
+    w0 = _mm512_sub_epi16(_mm512_slli_epi16(w0, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w0, tenth), by2559));
+    w1 = _mm512_sub_epi16(_mm512_slli_epi16(w1, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w1, tenth), by2559));
+    // The first digit, always 0, becomes the space, the others '0' to '9'.
+    const __m512i chars = _mm512_set1_epi64(0x3030303030303020);
+    w0 = _mm512_add_epi8(w0, chars);
+    w1 = _mm512_add_epi8(w1, chars);
+    // The number of digits from the bit count, as decimalWords8 has it from the exponent.
+    const __m512i u1 = _mm512_max_epu32(u, _mm512_set1_epi32(1));
+    const __m512i bits = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(u1));
+    const __m512i t = _mm512_srli_epi32(_mm512_mullo_epi16(bits, _mm512_set1_epi32(1233)), 12);
+    const __m512i powers = _mm512_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 0, 0, 0, 0, 0, 0,
+                                             0, 0);
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i digits = _mm512_mask_sub_epi32(_mm512_add_epi32(t, one),
+                                                 _mm512_cmpgt_epi32_mask(_mm512_permutexvar_epi32(t, powers), u1),
+                                                 _mm512_add_epi32(t, one), one);
+    const __mmask16 negative = _mm512_movepi32_mask(v);
+    const __m512i end = _mm512_mask_add_epi32(digits, negative, digits, one);  // where the space goes
+    // Rotated right by the bytes before the first digit (or the leading '0'
+    // that becomes the minus), so that they come first and the space after.
+    const __m512i rot = _mm512_slli_epi32(_mm512_sub_epi32(_mm512_set1_epi32(8), end), 3);
+    const __m512i zero = _mm512_setzero_si512();
+    w0 = _mm512_rorv_epi64(w0, _mm512_unpacklo_epi32(rot, zero));
+    w1 = _mm512_rorv_epi64(w1, _mm512_unpackhi_epi32(rot, zero));
+    // '0' - 3 is '-'.
+    const __m512i three = _mm512_maskz_mov_epi32(negative, _mm512_set1_epi32(3));
+    w0 = _mm512_sub_epi64(w0, _mm512_unpacklo_epi32(three, zero));
+    w1 = _mm512_sub_epi64(w1, _mm512_unpackhi_epi32(three, zero));
+    _mm512_storeu_si512(sizes, _mm512_add_epi32(end, one));
+    _mm512_storeu_si512(words, _mm512_permutex2var_epi64(w0, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), w1));
+    _mm512_storeu_si512(words + 8,
+                        _mm512_permutex2var_epi64(w0, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), w1));
+    return _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(-999999), v);
+}
 
-QUORVANDEL_AVX2 bool decimalWords(const int* values, int count, std::uint64_t* words,
-                                         std::uint32_t* sizes)
+QUORVANDEL_AVX512 bool decimalWordsAvx512(const int* values, int count, std::uint64_t* words,
+                                          std::uint32_t* sizes)
+{
+    __mmask16 wide = 0;
+    int i = 0;
+    for (; count - i >= 16; i += 16) wide |= decimalWords16(values + i, words + i, sizes + i);
+    if (i < count) {
+        // The last few padded to sixteen.
+        int rest[16] = {};
+        std::uint64_t restWords[16];
+        std::uint32_t restSizes[16];
+        for (int r = 0; r < count - i; ++r) rest[r] = values[i + r];
+        wide |= decimalWords16(rest, restWords, restSizes);
+        for (int r = 0; r < count - i; ++r) {
+            words[i + r] = restWords[r];
+            sizes[i + r] = restSizes[r];
+        }
+    }
+    return wide == 0;
+}
+
+QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};
     __asm__("" : "+x"(m.by100), "+x"(m.by246));
@@ -113,6 +193,14 @@ QUORVANDEL_AVX2 bool decimalWords(const int* values, int count, std::uint64_t* w
         }
     }
     return _mm256_testz_si256(wide, wide) != 0;
+}
+
+}  // namespace
+
+bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
+{
+    if (platform::isa() == platform::Isa::AVX512) return decimalWordsAvx512(values, count, words, sizes);
+    return decimalWordsAvx2(values, count, words, sizes);
 }
 
 #else

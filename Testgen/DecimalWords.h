@@ -1,4 +1,5 @@
-// Numbers in decimal, eight at a time: a kernel in AVX2 intrinsics for x86,
+// Numbers in decimal, eight at a time: a kernel in AVX2 intrinsics for x86
+// (sixteen where AVX-512 runs),
 // for the formatter's bulk, which compilers do not turn into SIMD lanes by
 // themselves. Elsewhere, and in a portable-only build, hasDecimalWords is
 // false and the formatter takes its portable path.

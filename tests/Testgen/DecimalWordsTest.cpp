@@ -18,6 +18,7 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 {
     if (!hasDecimalWords())
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const int RUN_MAX = 1031;
     std::vector<int> values(RUN_MAX);
     std::vector<std::uint64_t> words(RUN_MAX + 1);
@@ -57,6 +58,7 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 {
     if (!hasDecimalWords())
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const struct {
         std::vector<int> values;
         bool fit;
