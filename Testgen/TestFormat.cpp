@@ -121,10 +121,11 @@ char* putBlock(Blocks& out, char* p)
     return out.sink(out.context, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
-// Makes room for that many more lines, handing the block on when it is nearly full.
+// Makes room for that many more lines, and for what decimalLines stores
+// past them, handing the block on when it is nearly full.
 char* roomForLines(Blocks& out, char* p, int lines)
 {
-    return p <= block + sizeof block - lines * LINE_ROOM ? p : putBlock(out, p);
+    return p <= block + sizeof block - lines * LINE_ROOM - DECIMAL_LINES_PAST ? p : putBlock(out, p);
 }
 char* roomForLine(Blocks& out, char* p) { return roomForLines(out, p, 1); }
 
@@ -147,13 +148,15 @@ char* putRowsOneByOne(Blocks& out, char* p, const int* rows, int stride, int cou
 
 // Where the processor has AVX2, the numbers of a chunk of rows are
 // converted eight at a time into words (DecimalWords.h), which are then
-// placed with one store each: faster than putInt's table copies. A chunk
-// with a number too long for a word (only -1000000 and below) goes one by one.
+// placed with one store each: faster than putInt's table copies. With
+// AVX-512, LF lines are made whole in the kernel. A chunk with a number too
+// long for a word (only -1000000 and below) goes one by one.
 const int CHUNK_ROWS = 64;
 // A line of words stores at most DIM words, each from where the one before
 // ends, and the LF after a CR.
 static_assert(DIM * 8 + 1 <= LINE_ROOM, "a line of words keeps within LINE_ROOM");
-static_assert(CHUNK_ROWS * LINE_ROOM <= static_cast<int>(sizeof block), "a chunk fits a block");
+static_assert(CHUNK_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(sizeof block),
+              "a chunk fits a block");
 std::uint64_t chunkWords[CHUNK_ROWS * DIM];
 std::uint32_t chunkSizes[CHUNK_ROWS * DIM];
 
@@ -171,6 +174,15 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
                 for (int d = 0; d < COLS; ++d) columns[r * COLS + d] = rows[(i + r) * stride + d];
             }
             values = columns;
+        }
+        if (CRLF == 0 && hasDecimalLines()) {
+            p = roomForLines(out, p, rowsNow);
+            if (p == nullptr) return nullptr;
+            char* const end = decimalLines(values, rowsNow * COLS, COLS, p);
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
         }
         if (!decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
             p = putRowsOneByOne<COLS, CRLF>(out, p, values, COLS, rowsNow, k);
