@@ -1,6 +1,7 @@
 #include "TestInChunks.h"
 
 #include "DrawCoords.h"
+#include "Platform.h"
 #include "TestFormat.h"
 
 namespace {
@@ -10,14 +11,14 @@ namespace {
 const int CHUNK_ROWS = 256;
 
 template <int COLS>
-void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
+QUORVANDEL_ALWAYS_INLINE void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
 {
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < COLS; ++c) rows[r][c] = chunk[r * COLS + c];
     }
 }
 
-void spread(int (*rows)[DIM], const int* chunk, int rowCount, int cols)
+QUORVANDEL_ALWAYS_INLINE void spread(int (*rows)[DIM], const int* chunk, int rowCount, int cols)
 {
     switch (cols) {
         case 1:
@@ -37,7 +38,7 @@ void spread(int (*rows)[DIM], const int* chunk, int rowCount, int cols)
 
 // checkTest's coordinates check of count values: first only whether any is
 // out of range, in SIMD lanes, then the exact search for the first.
-bool checkChunk(const int* values, int count)
+QUORVANDEL_ALWAYS_INLINE bool checkChunk(const int* values, int count)
 {
     const unsigned int range = static_cast<unsigned int>(MAX_COORD) - static_cast<unsigned int>(MIN_COORD);
     unsigned int outside = 0;
@@ -52,8 +53,9 @@ bool checkChunk(const int* values, int count)
 }
 
 // Draws count rows of k coordinates into rows, as genTest does, checking and
-// formatting each chunk while made is PUT.
-void drawRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+// formatting each chunk while made is PUT. Compiled for each level of the
+// platform layer, so that the spreading and the check run in its lanes.
+QUORVANDEL_ALWAYS_INLINE void drawRowsHere(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
 {
     int chunk[CHUNK_ROWS * DIM];
     for (int i = 0; i < count; i += CHUNK_ROWS) {
@@ -74,6 +76,34 @@ void drawRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
             made = Made::REFUSED;
         }
     }
+}
+
+#ifdef QUORVANDEL_X86_KERNELS
+QUORVANDEL_AVX512 void drawRowsAvx512(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+{
+    drawRowsHere(rows, count, k, out, made);
+}
+QUORVANDEL_AVX2 void drawRowsAvx2(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+{
+    drawRowsHere(rows, count, k, out, made);
+}
+#endif
+
+void drawRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+{
+#ifdef QUORVANDEL_X86_KERNELS
+    switch (platform::isa()) {
+        case platform::Isa::AVX512:
+            drawRowsAvx512(rows, count, k, out, made);
+            return;
+        case platform::Isa::AVX2:
+            drawRowsAvx2(rows, count, k, out, made);
+            return;
+        case platform::Isa::PORTABLE:
+            break;
+    }
+#endif
+    drawRowsHere(rows, count, k, out, made);
 }
 
 }  // namespace
