@@ -228,51 +228,54 @@ QUORVANDEL_AVX512 bool decimalWordsAvx512(const int* values, int count, std::uin
 
 // The words of two numbers at a time packed together and stored as one,
 // so that placing a number costs half a store, with the line ends made in
-// the words: no branch or store for a line.
+// the words: no branch or store for a line. In two passes over up to
+// GROUPS sixteens: the pairs of each sixteen, independent of each other,
+// then the stores one after another, which wait on the sizes; in one pass,
+// each sixteen's long chain of steps held back the next (the more so where
+// a second thread shares the core).
+const int GROUPS = 20;
+
 QUORVANDEL_AVX512 char* decimalLinesAvx512(const int* values, int count, int cols, char* p)
 {
+    const Multipliers16 m = multipliers16();
     const __m512i toLineFeed = _mm512_set1_epi32(' ' - '\n');
     const __m512i firstOfLane = _mm512_set1_epi32(0);
     const __m512i thirdOfLane = _mm512_set1_epi32(0x08080808);
-    const Multipliers16 m = multipliers16();
+    const __m512i firstPairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i secondPairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
     const int step = 16 % cols;
+    alignas(64) __m512i pairs[GROUPS][2];
+    alignas(64) std::uint32_t pairSizes[GROUPS][8];
     __mmask16 wide = 0;
-    for (int i = 0, phase = 0; i < count; i += 16) {
-        // The last few padded with numbers of no size.
-        const __mmask16 real = count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - i)) - 1);
-        const __m512i v = _mm512_maskz_loadu_epi32(real, values + i);
-        const Words16 w = words16(v, _mm512_maskz_mov_epi32(LINE_ENDS[cols - 1][phase], toLineFeed), m);
-        phase += step;
-        if (phase >= cols) phase -= cols;
-        wide |= w.wide;
-        const __m512i sizes = _mm512_maskz_mov_epi32(real, w.sizes);
-        // Each pair's first size over its lane's bytes: numbers 4l and 4l + 2
-        // lead the pairs of w0 and w1 in lane l.
-        const __m512i pairs0 = packPairs(w.w0, _mm512_shuffle_epi8(sizes, firstOfLane));
-        const __m512i pairs1 = packPairs(w.w1, _mm512_shuffle_epi8(sizes, thirdOfLane));
-        // The pairs in order, and the size of each.
-        const __m512i first = _mm512_permutex2var_epi64(pairs0, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), pairs1);
-        const __m512i second = _mm512_permutex2var_epi64(pairs0, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), pairs1);
-        alignas(32) std::uint32_t pairSizes[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(pairSizes),
-                           _mm512_cvtepi64_epi32(_mm512_add_epi64(_mm512_and_si512(sizes, _mm512_set1_epi64(0xFFFFFFFF)),
-                                                                  _mm512_srli_epi64(sizes, 32))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_castsi512_si128(first));
-        p += pairSizes[0];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(first, 1));
-        p += pairSizes[1];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(first, 2));
-        p += pairSizes[2];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(first, 3));
-        p += pairSizes[3];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_castsi512_si128(second));
-        p += pairSizes[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(second, 1));
-        p += pairSizes[5];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(second, 2));
-        p += pairSizes[6];
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_extracti32x4_epi32(second, 3));
-        p += pairSizes[7];
+    for (int from = 0, phase = 0; from < count; from += 16 * GROUPS) {
+        const int groups = (count - from + 15) / 16 < GROUPS ? (count - from + 15) / 16 : GROUPS;
+        for (int g = 0; g < groups; ++g) {
+            const int i = from + 16 * g;
+            // The last few padded with numbers of no size.
+            const __mmask16 real = count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - i)) - 1);
+            const __m512i v = _mm512_maskz_loadu_epi32(real, values + i);
+            const Words16 w = words16(v, _mm512_maskz_mov_epi32(LINE_ENDS[cols - 1][phase], toLineFeed), m);
+            phase += step;
+            if (phase >= cols) phase -= cols;
+            wide |= w.wide;
+            const __m512i sizes = _mm512_maskz_mov_epi32(real, w.sizes);
+            // Each pair's first size over its lane's bytes: numbers 4l and
+            // 4l + 2 lead the pairs of w0 and w1 in lane l.
+            const __m512i pairs0 = packPairs(w.w0, _mm512_shuffle_epi8(sizes, firstOfLane));
+            const __m512i pairs1 = packPairs(w.w1, _mm512_shuffle_epi8(sizes, thirdOfLane));
+            _mm512_store_si512(&pairs[g][0], _mm512_permutex2var_epi64(pairs0, firstPairs, pairs1));
+            _mm512_store_si512(&pairs[g][1], _mm512_permutex2var_epi64(pairs0, secondPairs, pairs1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pairSizes[g]),
+                               _mm512_cvtepi64_epi32(_mm512_add_epi64(
+                                   _mm512_and_si512(sizes, _mm512_set1_epi64(0xFFFFFFFF)), _mm512_srli_epi64(sizes, 32))));
+        }
+        for (int g = 0; g < groups; ++g) {
+            const char* pair = reinterpret_cast<const char*>(pairs[g]);
+            for (int k = 0; k < 8; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_load_si128(reinterpret_cast<const __m128i*>(pair + 16 * k)));
+                p += pairSizes[g][k];
+            }
+        }
     }
     return wide == 0 ? p : nullptr;
 }
