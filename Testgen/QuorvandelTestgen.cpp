@@ -173,31 +173,6 @@ bool writeBlock(void* file, const char* data, std::size_t len)
     std::exit(1);
 }
 
-// printTest, with the store as it stands; or, with make, test testNum of
-// the plan made while it is written, its checks on each chunk of rows.
-void writeTestFile(int testNum, bool make)
-{
-    char fileName[32];
-    testFileName(testNum, fileName);
-    // Messages name the file as the folder was given.
-    char path[platform::PATH_ROOM];
-    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
-    if (!make && !checkTest()) failCheck(fileName, path);
-    // The bytes go to a temporary file, renamed into place once complete: the
-    // test's name never holds part of a test.
-    std::FILE* f = beginReplace(runFolder, fileName);
-    if (f == nullptr) failWrite(path, errno);
-    errno = 0;
-    const Made made = make ? makeAndPutTest(testNum, writeBlock, f, lineEndOf(runEnds))
-                           : putTest(writeBlock, f, lineEndOf(runEnds)) ? Made::PUT : Made::REFUSED;
-    const bool written = made == Made::PUT;
-    const int writeErr = errno;
-    int removeErr = 0;
-    const int endErr = endReplace(written, removeErr);
-    if (made == Made::BROKEN_LIMIT) failCheck(fileName, path);
-    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
-}
-
 bool isTestName(const char* name, std::size_t len)
 {
     for (int test = 0; test <= numTests; ++test) {
@@ -284,6 +259,35 @@ bool putTest(BlockSink sink, void* context, LineEnd ends)
 {
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
+
+namespace {
+
+// printTest, with the store as it stands; or, with make, test testNum of
+// the plan made while it is written, its checks on each chunk of rows.
+void writeTestFile(int testNum, bool make)
+{
+    char fileName[32];
+    testFileName(testNum, fileName);
+    // Messages name the file as the folder was given.
+    char path[platform::PATH_ROOM];
+    if (!platform::joinPath(path, runFolder, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
+    if (!make && !checkTest()) failCheck(fileName, path);
+    // The bytes go to a temporary file, renamed into place once complete: the
+    // test's name never holds part of a test.
+    std::FILE* f = beginReplace(runFolder, fileName);
+    if (f == nullptr) failWrite(path, errno);
+    errno = 0;
+    const Made made = make ? makeAndPutTest(testNum, writeBlock, f, lineEndOf(runEnds))
+                           : putTest(writeBlock, f, lineEndOf(runEnds)) ? Made::PUT : Made::REFUSED;
+    const bool written = made == Made::PUT;
+    const int writeErr = errno;
+    int removeErr = 0;
+    const int endErr = endReplace(written, removeErr);
+    if (made == Made::BROKEN_LIMIT) failCheck(fileName, path);
+    if (!written || endErr != 0) failWrite(path, written ? endErr : writeErr, removeErr);
+}
+
+}  // namespace
 
 void printTest(int testNum) { writeTestFile(testNum, false); }
 
