@@ -55,7 +55,8 @@ bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
 enum class Made { PUT, REFUSED, BROKEN_LIMIT };
 // makeTest, checkTest and putTest in one pass (TestInChunks.h), and what
 // became of it; the same store, generator state, bytes and report as those
-// calls made one after another, whatever sink says.
+// calls made one after another, whatever sink says. After a broken limit,
+// what was handed on before it is the caller's to drop.
 Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
