@@ -1,14 +1,12 @@
 #include "DecimalWords.h"
 
+#include "Limits.h"
 #include "Platform.h"
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-#include <immintrin.h>
 
-#define QUORVANDEL_AVX2_KERNEL __attribute__((target("avx2")))
-
-bool hasDecimalWords() { return platform::hasAvx2(); }
+bool hasDecimalWords() { return platform::isa() >= platform::Isa::AVX2; }
 
 namespace {
 
@@ -19,7 +17,7 @@ struct Multipliers {
 };
 
 // The same two eight-byte halves, first the lower, in each 128-bit lane.
-QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
+QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
                                                                               std::uint64_t upper)
 {
     return _mm256_set_epi64x(static_cast<long long>(upper), static_cast<long long>(lower),
@@ -27,7 +25,7 @@ QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i eachLane(st
 }
 
 // Eight numbers; returns all ones in the lanes of those that do not fit a word.
-QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
+QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
                                                                                    std::uint64_t* words,
                                                                                    std::uint32_t* sizes,
                                                                                    const Multipliers& m)
@@ -92,10 +90,197 @@ QUORVANDEL_AVX2_KERNEL __attribute__((always_inline)) inline __m256i decimalWord
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(-999999), v);
 }
 
-}  // namespace
+// Sixteen numbers, as decimalWords8 makes eight but with AVX-512's wider
+// lanes, its bit count (vplzcntd) and its rotation of each word by a count
+// of its own (vprorvq), which take the place of the shuffles. The pairs of
+// digits come out with the tens first, so that no byte needs a swap.
+struct Words16 {
+    __m512i w0, w1;  // the words of numbers 0, 1, 4, 5, 8, 9, 12 and 13, and of the others
+    __m512i sizes;   // of each number and its space, in the numbers' order
+    __mmask16 wide;  // the numbers that do not fit a word
+};
 
-QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint64_t* words,
-                                         std::uint32_t* sizes)
+// The multipliers of words16, hidden from GCC as in decimalWords8.
+struct Multipliers16 {
+    __m512i by100, by2559, by1233;
+};
+
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Multipliers16 multipliers16()
+{
+    Multipliers16 m = {_mm512_set1_epi16(100), _mm512_set1_epi16(2559), _mm512_set1_epi32(1233)};
+    __asm__("" : "+v"(m.by100), "+v"(m.by2559), "+v"(m.by1233));
+    return m;
+}
+
+// spaceToEnd, in the numbers' order: what to take from the space after a
+// number, in its word's lowest byte (0x16 makes it a line feed).
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i spaceToEnd, const Multipliers16& m)
+{
+    const __m512i u = _mm512_abs_epi32(v);
+    // u / 10000 and its remainder, in single precision as in decimalWords8;
+    // the remainder is exact there too (all below 2^24).
+    const __m512 uf = _mm512_cvtepi32_ps(u);
+    const __m512 hif = _mm512_roundscale_ps(
+        _mm512_mul_ps(_mm512_add_ps(uf, _mm512_set1_ps(0.5f)), _mm512_set1_ps(0.0001f)),
+        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512i hi = _mm512_cvttps_epi32(hif);
+    const __m512i lo = _mm512_cvttps_epi32(_mm512_fnmadd_ps(hif, _mm512_set1_ps(10000.0f), uf));
+    const __m512i parts = _mm512_or_si512(hi, _mm512_slli_epi32(lo, 16));
+    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(parts, _mm512_set1_epi16(5243)), 3);
+    const __m512i r = _mm512_sub_epi16(parts, _mm512_mullo_epi16(q, m.by100));
+    // Numbers 0, 1, 4, 5, 8, 9, 12 and 13, and the others, 8 bytes each.
+    __m512i w0 = _mm512_unpacklo_epi16(q, r);
+    __m512i w1 = _mm512_unpackhi_epi16(q, r);
+    // A pair x as its digits, tens in the lower byte: 256 x - 2559 (x / 10).
+    const __m512i tenth = _mm512_set1_epi16(6554);
+    w0 = _mm512_sub_epi16(_mm512_slli_epi16(w0, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w0, tenth), m.by2559));
+    w1 = _mm512_sub_epi16(_mm512_slli_epi16(w1, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w1, tenth), m.by2559));
+    // The first digit, always 0, becomes the space, the others '0' to '9'.
+    const __m512i chars = _mm512_set1_epi64(0x3030303030303020);
+    const __m512i zero = _mm512_setzero_si512();
+    w0 = _mm512_sub_epi64(_mm512_add_epi8(w0, chars), _mm512_unpacklo_epi32(spaceToEnd, zero));
+    w1 = _mm512_sub_epi64(_mm512_add_epi8(w1, chars), _mm512_unpackhi_epi32(spaceToEnd, zero));
+    // The number of digits from the bit count, as decimalWords8 has it from the exponent.
+    const __m512i u1 = _mm512_max_epu32(u, _mm512_set1_epi32(1));
+    const __m512i bits = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(u1));
+    const __m512i t = _mm512_srli_epi32(_mm512_mullo_epi16(bits, m.by1233), 12);
+    const __m512i powers = _mm512_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 0, 0, 0, 0, 0, 0,
+                                             0, 0);
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i digits = _mm512_mask_sub_epi32(_mm512_add_epi32(t, one),
+                                                 _mm512_cmpgt_epi32_mask(_mm512_permutexvar_epi32(t, powers), u1),
+                                                 _mm512_add_epi32(t, one), one);
+    const __mmask16 negative = _mm512_movepi32_mask(v);
+    const __m512i end = _mm512_mask_add_epi32(digits, negative, digits, one);  // where the space goes
+    // Rotated right by the bytes before the first digit (or the leading '0'
+    // that becomes the minus), so that they come first and the space after.
+    const __m512i rot = _mm512_slli_epi32(_mm512_sub_epi32(_mm512_set1_epi32(8), end), 3);
+    w0 = _mm512_rorv_epi64(w0, _mm512_unpacklo_epi32(rot, zero));
+    w1 = _mm512_rorv_epi64(w1, _mm512_unpackhi_epi32(rot, zero));
+    // '0' - 3 is '-'.
+    const __m512i three = _mm512_maskz_mov_epi32(negative, _mm512_set1_epi32(3));
+    w0 = _mm512_sub_epi64(w0, _mm512_unpacklo_epi32(three, zero));
+    w1 = _mm512_sub_epi64(w1, _mm512_unpackhi_epi32(three, zero));
+    return {w0, w1, _mm512_add_epi32(end, one), _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(-999999), v)};
+}
+
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __mmask16 decimalWords16(const int* values, std::uint64_t* words,
+                                                                    std::uint32_t* sizes, const Multipliers16& m)
+{
+    const Words16 w = words16(_mm512_loadu_si512(values), _mm512_setzero_si512(), m);
+    _mm512_storeu_si512(sizes, w.sizes);
+    _mm512_storeu_si512(words, _mm512_permutex2var_epi64(w.w0, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), w.w1));
+    _mm512_storeu_si512(words + 8,
+                        _mm512_permutex2var_epi64(w.w0, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), w.w1));
+    return w.wide;
+}
+
+// Each 128-bit lane's two words packed into its first s0 + s1 bytes: byte j
+// takes byte j of the first word below s0, else byte j - s0 of the second.
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __m512i packPairs(__m512i w, __m512i firstSizes)
+{
+    const __m512i j = _mm512_set4_epi32(0x0F0E0D0C, 0x0B0A0908, 0x07060504, 0x03020100);
+    const __mmask64 second = _mm512_cmpge_epu8_mask(j, firstSizes);
+    const __m512i index = _mm512_mask_add_epi8(j, second, j, _mm512_sub_epi8(_mm512_set1_epi8(8), firstSizes));
+    return _mm512_shuffle_epi8(w, index);
+}
+
+// Which of sixteen numbers end a line of cols numbers, for each phase (the
+// first number's column) of cols.
+constexpr std::uint16_t lineEnds(int cols, int phase)
+{
+    std::uint16_t mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        if ((phase + i + 1) % cols == 0) mask = static_cast<std::uint16_t>(mask | (1u << i));
+    }
+    return mask;
+}
+constexpr std::uint16_t LINE_ENDS[5][5] = {
+    {lineEnds(1, 0), 0, 0, 0, 0},
+    {lineEnds(2, 0), lineEnds(2, 1), 0, 0, 0},
+    {lineEnds(3, 0), lineEnds(3, 1), lineEnds(3, 2), 0, 0},
+    {lineEnds(4, 0), lineEnds(4, 1), lineEnds(4, 2), lineEnds(4, 3), 0},
+    {lineEnds(5, 0), lineEnds(5, 1), lineEnds(5, 2), lineEnds(5, 3), lineEnds(5, 4)},
+};
+static_assert(DIM == 5, "LINE_ENDS has a row for each number of columns");
+
+QUORVANDEL_AVX512 bool decimalWordsAvx512(const int* values, int count, std::uint64_t* words,
+                                          std::uint32_t* sizes)
+{
+    const Multipliers16 m = multipliers16();
+    __mmask16 wide = 0;
+    int i = 0;
+    for (; count - i >= 16; i += 16) wide |= decimalWords16(values + i, words + i, sizes + i, m);
+    if (i < count) {
+        // The last few padded to sixteen.
+        int rest[16] = {};
+        std::uint64_t restWords[16];
+        std::uint32_t restSizes[16];
+        for (int r = 0; r < count - i; ++r) rest[r] = values[i + r];
+        wide |= decimalWords16(rest, restWords, restSizes, m);
+        for (int r = 0; r < count - i; ++r) {
+            words[i + r] = restWords[r];
+            sizes[i + r] = restSizes[r];
+        }
+    }
+    return wide == 0;
+}
+
+// The words of two numbers at a time packed together and stored as one,
+// so that placing a number costs half a store, with the line ends made in
+// the words: no branch or store for a line. In two passes over up to
+// GROUPS sixteens: the pairs of each sixteen, independent of each other,
+// then the stores one after another, which wait on the sizes; in one pass,
+// each sixteen's long chain of steps held back the next (the more so where
+// a second thread shares the core).
+const int GROUPS = 20;
+
+QUORVANDEL_AVX512 char* decimalLinesAvx512(const int* values, int count, int cols, char* p)
+{
+    const Multipliers16 m = multipliers16();
+    const __m512i toLineFeed = _mm512_set1_epi32(' ' - '\n');
+    const __m512i firstOfLane = _mm512_set1_epi32(0);
+    const __m512i thirdOfLane = _mm512_set1_epi32(0x08080808);
+    const __m512i firstPairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i secondPairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    const int step = 16 % cols;
+    alignas(64) __m512i pairs[GROUPS][2];
+    alignas(64) std::uint32_t pairSizes[GROUPS][8];
+    __mmask16 wide = 0;
+    for (int from = 0, phase = 0; from < count; from += 16 * GROUPS) {
+        const int groups = (count - from + 15) / 16 < GROUPS ? (count - from + 15) / 16 : GROUPS;
+        for (int g = 0; g < groups; ++g) {
+            const int i = from + 16 * g;
+            // The last few padded with numbers of no size.
+            const __mmask16 real = count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (count - i)) - 1);
+            const __m512i v = _mm512_maskz_loadu_epi32(real, values + i);
+            const Words16 w = words16(v, _mm512_maskz_mov_epi32(LINE_ENDS[cols - 1][phase], toLineFeed), m);
+            phase += step;
+            if (phase >= cols) phase -= cols;
+            wide |= w.wide;
+            const __m512i sizes = _mm512_maskz_mov_epi32(real, w.sizes);
+            // Each pair's first size over its lane's bytes: numbers 4l and
+            // 4l + 2 lead the pairs of w0 and w1 in lane l.
+            const __m512i pairs0 = packPairs(w.w0, _mm512_shuffle_epi8(sizes, firstOfLane));
+            const __m512i pairs1 = packPairs(w.w1, _mm512_shuffle_epi8(sizes, thirdOfLane));
+            _mm512_store_si512(&pairs[g][0], _mm512_permutex2var_epi64(pairs0, firstPairs, pairs1));
+            _mm512_store_si512(&pairs[g][1], _mm512_permutex2var_epi64(pairs0, secondPairs, pairs1));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pairSizes[g]),
+                               _mm512_cvtepi64_epi32(_mm512_add_epi64(
+                                   _mm512_and_si512(sizes, _mm512_set1_epi64(0xFFFFFFFF)), _mm512_srli_epi64(sizes, 32))));
+        }
+        for (int g = 0; g < groups; ++g) {
+            const char* pair = reinterpret_cast<const char*>(pairs[g]);
+            for (int k = 0; k < 8; ++k) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_load_si128(reinterpret_cast<const __m128i*>(pair + 16 * k)));
+                p += pairSizes[g][k];
+            }
+        }
+    }
+    return wide == 0 ? p : nullptr;
+}
+
+QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};
     __asm__("" : "+x"(m.by100), "+x"(m.by246));
@@ -118,9 +303,26 @@ QUORVANDEL_AVX2_KERNEL bool decimalWords(const int* values, int count, std::uint
     return _mm256_testz_si256(wide, wide) != 0;
 }
 
+}  // namespace
+
+bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
+{
+    if (platform::isa() == platform::Isa::AVX512) return decimalWordsAvx512(values, count, words, sizes);
+    return decimalWordsAvx2(values, count, words, sizes);
+}
+
+bool hasDecimalLines() { return platform::isa() == platform::Isa::AVX512; }
+
+char* decimalLines(const int* values, int count, int cols, char* p)
+{
+    return decimalLinesAvx512(values, count, cols, p);
+}
+
 #else
 
 bool hasDecimalWords() { return false; }
 bool decimalWords(const int*, int, std::uint64_t*, std::uint32_t*) { return false; }
+bool hasDecimalLines() { return false; }
+char* decimalLines(const int*, int, int, char*) { return nullptr; }
 
 #endif

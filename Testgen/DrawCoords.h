@@ -18,5 +18,8 @@ inline int toCoord(int r30)
 // Fills out[0] to out[count - 1] with toCoord(rand30()), in that order:
 // the same values, and the same generator state after, as count calls.
 void drawCoords(int* out, int count);
+// toCoord of each of r30[0] to r30[count - 1] into out, by the remainder
+// drawCoords takes on this processor: for its test over every rand30 value.
+void toCoords(const int* r30, int count, int* out);
 
 #endif

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -248,50 +249,101 @@ inline std::uint64_t mixUnique(std::uint64_t x, std::uint64_t call)
 
 }  // namespace platform
 
-// Marks a function definition to be compiled for AVX2 beside the portable
-// version, the loader choosing by the processor; only where the tools
-// support that (GCC's target_clones over ifunc, x86-64 Linux), and not in a
-// portable-only build. Not with Clang: Clang 14 builds such a function, but
-// a call from another file ends up not running it.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(QUORVANDEL_PORTABLE)
-#define QUORVANDEL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUORVANDEL_CLONES
-#endif
-
 // Where the code for a processor is chosen when the program runs: x86 with
-// GCC or Clang, not in a portable-only build. platform::hasAvx2 tells
-// whether the processor and the system run AVX2 code, platform::hasSha
-// whether the processor has the SHA extensions and the SSSE3 and SSE4.1
-// shuffles and blends that go with them.
+// GCC or Clang, not in a portable-only build. A kernel is a function
+// compiled for a level (QUORVANDEL_AVX2, QUORVANDEL_AVX512: every feature it
+// may use), called only when platform::isa() reaches that level; the SHA
+// extensions' kernel (QUORVANDEL_SHA) only when platform::hasSha() says so.
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
 #define QUORVANDEL_X86_KERNELS
+#define QUORVANDEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
+#define QUORVANDEL_AVX512 \
+    __attribute__((target("avx2,popcnt,bmi,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
+#define QUORVANDEL_SHA __attribute__((target("sha,sse4.1,ssse3")))
 #include <cpuid.h>
-namespace platform {
-// Asked every time, a load and a test: the runtime reads the processor
-// before main, and a static to keep the answer would bring in the C++
-// runtime's library for its guard.
-inline bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
-// Asked of the processor every time, some hundred cycles (more in a virtual
-// machine, where cpuid traps): once for a whole hash, not for each block.
-// Clang 14's __builtin_cpu_supports does not know "sha".
-inline bool hasSha()
-{
-    unsigned int a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0 || (c & bit_SSE4_1) == 0) return false;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
-}
-}  // namespace platform
+// The kernels' intrinsics. GCC 12's AVX-512 ones warn of their own placeholders.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
-// Where the loader cannot choose (MinGW-w64 has no ifunc), the choice is the
-// program's: QUORVANDEL_AVX2 marks a second copy of a function for AVX2,
-// which is called when platform::hasAvx2() says the processor and the
-// system run it.
-#if defined(_WIN32) && defined(QUORVANDEL_X86_KERNELS) && !defined(__clang__)
-#define QUORVANDEL_AVX2 __attribute__((target("avx2")))
+namespace platform {
+
+// The levels of processor-specific code, each running the ones below it too.
+enum class Isa { PORTABLE, AVX2, AVX512 };
+
+// The highest level whose every feature the processor and the system run,
+// limited by the setting of QUORVANDEL_ISA in the environment (isaAllowed);
+// PORTABLE where no kernels are built. Both are read on the first call only.
+Isa isa();
+// The level a setting of QUORVANDEL_ISA leaves of best: "portable", "avx2"
+// or "avx512" caps it there; unset or empty leaves it; anything else gives
+// PORTABLE, so that a misspelt setting never runs more than was asked for.
+Isa isaAllowed(const char* setting, Isa best);
+// Whether the processor has the SHA extensions and the SSSE3 and SSE4.1
+// shuffles and blends that go with them, and QUORVANDEL_ISA allows more
+// than the portable code. Asked of the processor every time, some hundred
+// cycles (more in a virtual machine, where cpuid traps): once for a whole
+// hash, not for each block.
+bool hasSha();
+
+// What isa answers; -1 until it is first asked. A variable, not a static of
+// the function, whose guard would bring in the C++ runtime's library.
+inline int isaLevel = -1;
+
+inline Isa isaAllowed(const char* setting, Isa best)
+{
+    if (setting == nullptr || *setting == '\0') return best;
+    Isa cap = Isa::PORTABLE;
+    if (std::strcmp(setting, "avx2") == 0) cap = Isa::AVX2;
+    if (std::strcmp(setting, "avx512") == 0) cap = Isa::AVX512;
+    return cap < best ? cap : best;
+}
+
+// Each feature that the level's kernels are built with (above). The
+// runtime's answers include whether the system saves the registers.
+inline Isa processorIsa()
+{
+#ifdef QUORVANDEL_X86_KERNELS
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi"))
+        return Isa::PORTABLE;
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("avx512dq") ||
+        !__builtin_cpu_supports("avx512cd"))
+        return Isa::AVX2;
+    return Isa::AVX512;
+#else
+    return Isa::PORTABLE;
 #endif
+}
+
+inline Isa isa()
+{
+    if (isaLevel < 0) isaLevel = static_cast<int>(isaAllowed(std::getenv("QUORVANDEL_ISA"), processorIsa()));
+    return static_cast<Isa>(isaLevel);
+}
+
+inline bool hasSha()
+{
+#ifdef QUORVANDEL_X86_KERNELS
+    // Clang 14's __builtin_cpu_supports does not know "sha".
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    if (isa() == Isa::PORTABLE || __get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0 ||
+        (c & bit_SSE4_1) == 0)
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace platform
 
 // Marks a function that takes a printf format as argument f and its
 // arguments from argument a on, so that compilers check its calls.

@@ -11,6 +11,7 @@
 #include "Report.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
+#include "TestInChunks.h"
 #include "TestFormat.h"
 
 int n, k, q;
@@ -40,7 +41,7 @@ const int queries[5][4] = {
 const int SAMPLE_SHIFT = 10;
 
 // n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
-const int PLAN[numTests + 1][3] = {
+constexpr int PLAN[numTests + 1][3] = {
     {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
     {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
     {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
@@ -102,6 +103,18 @@ bool checkRange(const char* name, int lo, int hi, int v)
     return false;
 }
 
+// None of the plan's tests breaks a limit of its sizes.
+constexpr bool planHolds()
+{
+    for (int test = 1; test <= numTests; ++test) {
+        if (PLAN[test][0] < 1 || PLAN[test][0] > MAX || PLAN[test][1] < 1 || PLAN[test][1] > DIM ||
+            PLAN[test][2] < 1 || PLAN[test][2] > MAX)
+            return false;
+    }
+    return true;
+}
+static_assert(planHolds(), "the plan's sizes are within the limits");
+
 bool checkRows(const int (*rows)[DIM], int count)
 {
     // Nearly every test passes, so first one pass that only asks whether any
@@ -118,7 +131,7 @@ bool checkRows(const int (*rows)[DIM], int count)
     if (outside == 0) return true;
     for (int i = 0; i < count; ++i) {
         for (int d = 0; d < k; ++d) {
-            if (!checkRange("coordinates", MIN_COORD, MAX_COORD, rows[i][d])) return false;
+            if (!checkCoordinate(rows[i][d])) return false;
         }
     }
     return true;
@@ -219,6 +232,16 @@ void makeTest(int test)
     }
 }
 
+Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends)
+{
+    if (test == 0) {
+        sampleInput();
+        if (!checkTest()) return Made::BROKEN_LIMIT;
+        return putTest(sink, context, ends) ? Made::PUT : Made::REFUSED;
+    }
+    return genAndPutTest(PLAN[test][0], PLAN[test][1], PLAN[test][2], sink, context, ends);
+}
+
 void testFileName(int testNum, char (&fileName)[32])
 {
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
@@ -235,37 +258,52 @@ void seekTest(int test)
     runtime::randSkip(draws);
 }
 
-bool checkTest()
-{
-    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q) &&
-           checkRows(a, n) && checkRows(b, q);
-}
+bool checkSizes() { return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q); }
+
+bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
+
+bool checkTest() { return checkSizes() && checkRows(a, n) && checkRows(b, q); }
 
 bool putTest(BlockSink sink, void* context, LineEnd ends)
 {
     return formatTest(n, k, q, a, b, ends, sink, context);
 }
 
-bool printTest(int testNum, const RunSettings& run, Replacement& written)
+namespace {
+
+// printTest, with the store as it stands; or, with make, test testNum of
+// the plan made while it is written, its checks on each chunk of rows.
+bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& written)
 {
     char fileName[32];
     testFileName(testNum, fileName);
     char path[platform::PATH_ROOM];
     displayPath(run, fileName, path);
-    if (!checkTest()) failCheck(run, fileName, path, written);
+    if (!make && !checkTest()) failCheck(run, fileName, path, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
     int removeErr = 0;
     int err = beginReplace(written, run.folder, fileName, removeErr);
     if (err != 0) return failWrite(run, path, written, err, removeErr);
     errno = 0;
-    if (!putTest(writeBlock, written.stream, lineEndOf(run.ends))) {
+    const Made made = make ? makeAndPutTest(testNum, writeBlock, written.stream, lineEndOf(run.ends))
+                      : putTest(writeBlock, written.stream, lineEndOf(run.ends)) ? Made::PUT
+                                                                                : Made::REFUSED;
+    if (made != Made::PUT) {
         err = errno;
         abandonReplace(written, removeErr);
+        if (made == Made::BROKEN_LIMIT) failCheck(run, fileName, path, written);
         return failWrite(run, path, written, err, removeErr);
     }
     err = commitReplace(written, removeErr);
     return err == 0 || failWrite(run, path, written, err, removeErr);
+}
+
+}  // namespace
+
+bool printTest(int testNum, const RunSettings& run, Replacement& written)
+{
+    return writeTestFile(testNum, false, run, written);
 }
 
 bool printTest(int testNum)
@@ -283,6 +321,10 @@ bool printTest(int testNum)
     platform::closeFolder(run.folder);
     return ok;
 }
+
+}  // namespace
+
+void printTest(int testNum) { writeTestFile(testNum, false); }
 
 int runPlan(const char* folder, FileEnds ends, bool quiet)
 {
@@ -305,8 +347,7 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
         if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
-        makeTest(test);
-        if (!printTest(test, run, written[test])) return 1;
+        if (!writeTestFile(test, true, run, written[test])) return 1;
     }
     // Success means that every name leads to a complete file of the set.
     int status = 0;

@@ -52,9 +52,21 @@ void testFileName(int testNum, char (&fileName)[32]);
 // Holds the store against the limits; reports the first broken one on
 // standard error.
 bool checkTest();
+// Its parts, for a test checked a chunk at a time: the sizes, then each
+// coordinate, reported as checkTest reports them.
+bool checkSizes();
+bool checkCoordinate(int v);
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
 bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
+// What became of a test made while its bytes were handed on: all handed
+// on, refused by the sink, or stopped at a broken limit, reported.
+enum class Made { PUT, REFUSED, BROKEN_LIMIT };
+// makeTest, checkTest and putTest in one pass (TestInChunks.h), and what
+// became of it; the same store, generator state, bytes and report as those
+// calls made one after another, whatever sink says. After a broken limit,
+// what was handed on before it is the caller's to drop.
+Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
 // broken limit. False, said on standard error, when the file cannot be

@@ -4,10 +4,6 @@
 
 #include "Platform.h"
 
-#ifdef QUORVANDEL_X86_KERNELS
-#include <immintrin.h>
-#define QUORVANDEL_SHA_KERNEL __attribute__((target("sha,sse4.1,ssse3")))
-#endif
 
 namespace {
 
@@ -60,21 +56,21 @@ void compressPortable(std::uint32_t (&h)[8], const unsigned char* block)
 
 // The next four words of the message schedule from the sixteen before, w0
 // the oldest four.
-QUORVANDEL_SHA_KERNEL QUORVANDEL_ALWAYS_INLINE __m128i nextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3)
+QUORVANDEL_SHA QUORVANDEL_ALWAYS_INLINE __m128i nextWords(__m128i w0, __m128i w1, __m128i w2, __m128i w3)
 {
     return _mm_sha256msg2_epu32(_mm_add_epi32(_mm_sha256msg1_epu32(w0, w1), _mm_alignr_epi8(w3, w2, 4)), w3);
 }
 
 // Rounds 4 * i to 4 * i + 3, whose schedule words are w. The instruction
 // does two rounds, taking the state as A B E F and C D G H.
-QUORVANDEL_SHA_KERNEL QUORVANDEL_ALWAYS_INLINE void fourRounds(__m128i& abef, __m128i& cdgh, __m128i w, int i)
+QUORVANDEL_SHA QUORVANDEL_ALWAYS_INLINE void fourRounds(__m128i& abef, __m128i& cdgh, __m128i w, int i)
 {
     const __m128i wk = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ROUND_K + 4 * i)));
     cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
     abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(wk, 0x0E));
 }
 
-QUORVANDEL_SHA_KERNEL void compressSha(std::uint32_t (&h)[8], const unsigned char* blocks, std::size_t count)
+QUORVANDEL_SHA void compressSha(std::uint32_t (&h)[8], const unsigned char* blocks, std::size_t count)
 {
     const __m128i bigEndian = _mm_set_epi64x(0x0c0d0e0f08090a0b, 0x0405060700010203);
     const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0xB1);
@@ -126,11 +122,7 @@ void compress(Sha256& s, const unsigned char* blocks, std::size_t count)
 
 }  // namespace
 
-#ifdef QUORVANDEL_X86_KERNELS
 bool sha256HasExtensions() { return platform::hasSha(); }
-#else
-bool sha256HasExtensions() { return false; }
-#endif
 
 void sha256Start(Sha256& s, bool shaExtensions)
 {

@@ -95,14 +95,6 @@ alignas(platform::HUGE_PAGE) char block[1 << 20];
 // spaces, the last with all that putInt may store, and the LF after a CR.
 constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM + 1;
 
-// Where the blocks of one formatTest call go, and the line end: crlf is 1
-// for CR LF, 0 for LF.
-struct Blocks {
-    BlockSink sink;
-    void* context;
-    int crlf;
-};
-
 // Ends the line whose last number's space is just before p, and returns the
 // start of the next line. Called with a fixed crlf in the rows, where the
 // branch goes.
@@ -121,29 +113,34 @@ QUORVANDEL_ALWAYS_INLINE char* endLine(char* p, int crlf)
 // a char* that the char stores could alias would be reloaded per number.
 // nullptr stands for a sink that refused a block.
 
+using Blocks = TestBytes;
+
 // Hands on the block up to p; returns where the next byte goes.
 char* putBlock(Blocks& out, char* p)
 {
     return out.sink(out.context, block, static_cast<std::size_t>(p - block)) ? block : nullptr;
 }
 
-// Makes room for that many more lines, handing the block on when it is nearly full.
+// Makes room for that many more lines, and for what decimalLines stores
+// past them, handing the block on when it is nearly full.
 char* roomForLines(Blocks& out, char* p, int lines)
 {
-    return p <= block + sizeof block - lines * LINE_ROOM ? p : putBlock(out, p);
+    return p <= block + sizeof block - lines * LINE_ROOM - DECIMAL_LINES_PAST ? p : putBlock(out, p);
 }
 char* roomForLine(Blocks& out, char* p) { return roomForLines(out, p, 1); }
 
 // COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for
-// any k. CRLF as in Blocks, fixed so that the line end costs what LF alone did.
+// any k. CRLF as in TestBytes, fixed so that the line end costs what LF alone
+// did. Row i's numbers start at rows[i * stride]: DIM for the store's rows,
+// k for rows given one after another.
 template <int COLS, int CRLF>
-char* putRowsOneByOne(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRowsOneByOne(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     const int cols = COLS != 0 ? COLS : k;
     for (int i = 0; i < count; ++i) {
         p = roomForLine(out, p);
         if (p == nullptr) return nullptr;
-        for (int d = 0; d < cols; ++d) p = putInt(p, rows[i][d]);
+        for (int d = 0; d < cols; ++d) p = putInt(p, rows[i * stride + d]);
         p = endLine(p, CRLF);
     }
     return p;
@@ -151,32 +148,44 @@ char* putRowsOneByOne(Blocks& out, char* p, const int (*rows)[DIM], int count, i
 
 // Where the processor has AVX2, the numbers of a chunk of rows are
 // converted eight at a time into words (DecimalWords.h), which are then
-// placed with one store each: faster than putInt's table copies. A chunk
-// with a number too long for a word (only -1000000 and below) goes one by one.
+// placed with one store each: faster than putInt's table copies. With
+// AVX-512, LF lines are made whole in the kernel. A chunk with a number too
+// long for a word (only -1000000 and below) goes one by one.
 const int CHUNK_ROWS = 64;
 // A line of words stores at most DIM words, each from where the one before
 // ends, and the LF after a CR.
 static_assert(DIM * 8 + 1 <= LINE_ROOM, "a line of words keeps within LINE_ROOM");
-static_assert(CHUNK_ROWS * LINE_ROOM <= static_cast<int>(sizeof block), "a chunk fits a block");
+static_assert(CHUNK_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(sizeof block),
+              "a chunk fits a block");
 std::uint64_t chunkWords[CHUNK_ROWS * DIM];
 std::uint32_t chunkSizes[CHUNK_ROWS * DIM];
 
 template <int COLS, int CRLF>
-char* putRowsInWords(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     int columns[CHUNK_ROWS * DIM];
     for (int i = 0; i < count; i += CHUNK_ROWS) {
         const int rowsNow = count - i < CHUNK_ROWS ? count - i : CHUNK_ROWS;
-        // The numbers of the chunk one after another: the rows themselves when full.
-        const int* values = &rows[i][0];
-        if (COLS != DIM) {
+        // The numbers of the chunk one after another: the rows themselves when
+        // they lie so.
+        const int* values = rows + i * stride;
+        if (stride != COLS) {
             for (int r = 0; r < rowsNow; ++r) {
-                for (int d = 0; d < COLS; ++d) columns[r * COLS + d] = rows[i + r][d];
+                for (int d = 0; d < COLS; ++d) columns[r * COLS + d] = rows[(i + r) * stride + d];
             }
             values = columns;
         }
+        if (CRLF == 0 && hasDecimalLines()) {
+            p = roomForLines(out, p, rowsNow);
+            if (p == nullptr) return nullptr;
+            char* const end = decimalLines(values, rowsNow * COLS, COLS, p);
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
         if (!decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
-            p = putRowsOneByOne<COLS, CRLF>(out, p, rows + i, rowsNow, k);
+            p = putRowsOneByOne<COLS, CRLF>(out, p, values, COLS, rowsNow, k);
             if (p == nullptr) return nullptr;
             continue;
         }
@@ -196,51 +205,75 @@ char* putRowsInWords(Blocks& out, char* p, const int (*rows)[DIM], int count, in
 }
 
 template <int COLS, int CRLF>
-char* putRowsOf(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRowsOf(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     if constexpr (COLS != 0) {
-        if (hasDecimalWords()) return putRowsInWords<COLS, CRLF>(out, p, rows, count, k);
+        if (hasDecimalWords()) return putRowsInWords<COLS, CRLF>(out, p, rows, stride, count, k);
     }
-    return putRowsOneByOne<COLS, CRLF>(out, p, rows, count, k);
+    return putRowsOneByOne<COLS, CRLF>(out, p, rows, stride, count, k);
 }
 
 template <int CRLF>
-char* putRowsEnding(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRowsEnding(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     switch (k) {
         case 1:
-            return putRowsOf<1, CRLF>(out, p, rows, count, k);
+            return putRowsOf<1, CRLF>(out, p, rows, stride, count, k);
         case 2:
-            return putRowsOf<2, CRLF>(out, p, rows, count, k);
+            return putRowsOf<2, CRLF>(out, p, rows, stride, count, k);
         case 3:
-            return putRowsOf<3, CRLF>(out, p, rows, count, k);
+            return putRowsOf<3, CRLF>(out, p, rows, stride, count, k);
         case 4:
-            return putRowsOf<4, CRLF>(out, p, rows, count, k);
+            return putRowsOf<4, CRLF>(out, p, rows, stride, count, k);
         case 5:
-            return putRowsOf<5, CRLF>(out, p, rows, count, k);
+            return putRowsOf<5, CRLF>(out, p, rows, stride, count, k);
         default:
-            return putRowsOf<0, CRLF>(out, p, rows, count, k);
+            return putRowsOf<0, CRLF>(out, p, rows, stride, count, k);
     }
 }
 
-char* putRows(Blocks& out, char* p, const int (*rows)[DIM], int count, int k)
+char* putRows(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
-    return out.crlf != 0 ? putRowsEnding<1>(out, p, rows, count, k) : putRowsEnding<0>(out, p, rows, count, k);
+    return out.crlf != 0 ? putRowsEnding<1>(out, p, rows, stride, count, k)
+                         : putRowsEnding<0>(out, p, rows, stride, count, k);
 }
 
 }  // namespace
 
 char* formatInt(char* p, int v) { return putInt(p, v); }
 
+void beginTestBytes(TestBytes& out, int n, int k, LineEnd ends, BlockSink sink, void* context)
+{
+    out = {sink, context, ends == LineEnd::CRLF ? 1 : 0, nullptr};
+    out.p = endLine(putInt(putInt(block, n), k), out.crlf);
+}
+
+bool putRowValues(TestBytes& out, const int* values, int rows, int k)
+{
+    if (out.p != nullptr) out.p = putRows(out, out.p, values, k, rows, k);
+    return out.p != nullptr;
+}
+
+bool putCountLine(TestBytes& out, int q)
+{
+    if (out.p != nullptr) out.p = roomForLine(out, out.p);
+    if (out.p != nullptr) out.p = endLine(putInt(out.p, q), out.crlf);
+    return out.p != nullptr;
+}
+
+bool endTestBytes(TestBytes& out)
+{
+    if (out.p != nullptr) out.p = putBlock(out, out.p);
+    return out.p != nullptr;
+}
+
 bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], LineEnd ends, BlockSink sink,
                 void* context)
 {
-    Blocks out = {sink, context, ends == LineEnd::CRLF ? 1 : 0};
-    char* p = endLine(putInt(putInt(block, n), k), out.crlf);
-    p = putRows(out, p, a, n, k);
-    if (p != nullptr) p = roomForLine(out, p);
-    if (p == nullptr) return false;
-    p = endLine(putInt(p, q), out.crlf);
-    p = putRows(out, p, b, q, k);
-    return p != nullptr && putBlock(out, p) != nullptr;
+    TestBytes out;
+    beginTestBytes(out, n, k, ends, sink, context);
+    out.p = putRows(out, out.p, &a[0][0], DIM, n, k);
+    if (!putCountLine(out, q)) return false;
+    out.p = putRows(out, out.p, &b[0][0], DIM, q, k);
+    return out.p != nullptr && endTestBytes(out);
 }

@@ -28,4 +28,23 @@ using BlockSink = bool (*)(void* context, const char* data, std::size_t len);
 bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], LineEnd ends, BlockSink sink,
                 void* context);
 
+// The same bytes a part at a time, for a caller that has the rows only a
+// chunk at a time: beginTestBytes, putRowValues for the points, putCountLine
+// with q, putRowValues for the query points, endTestBytes. Each but the
+// first returns false once sink has refused a block, and does nothing more.
+struct TestBytes {
+    BlockSink sink;
+    void* context;
+    int crlf;  // 1 for CR LF, 0 for LF
+    char* p;   // where the next byte goes in the block; nullptr once refused
+};
+// The first line, of n and k.
+void beginTestBytes(TestBytes& out, int n, int k, LineEnd ends, BlockSink sink, void* context);
+// rows lines of k numbers each, given one line after another in values.
+bool putRowValues(TestBytes& out, const int* values, int rows, int k);
+// The line of q.
+bool putCountLine(TestBytes& out, int q);
+// Hands on what is left of the last block.
+bool endTestBytes(TestBytes& out);
+
 #endif

@@ -158,8 +158,6 @@ int verifySet(const char* dir, bool quiet)
     bool unreadable = false;
     runtime::srand(SEED);
     for (int test = 0; test <= numTests; ++test) {
-        // Made even when its file is missing: every later test depends on its draws.
-        makeTest(test);
         char name[32];
         testFileName(test, name);
         // Only a regular file: opening a FIFO or a device could block, or read forever.
@@ -168,6 +166,8 @@ int verifySet(const char* dir, bool quiet)
         Comparison& c = comparison;
         c.file = platform::openRegularFile(folder, name, notRegular, openErr);
         if (c.file == nullptr) {
+            // Made even so: every later test depends on its draws.
+            makeTest(test);
             if (notRegular) {
                 std::printf("%s: not a regular file\n", name);
             } else if (openErr == ENOENT) {
@@ -183,7 +183,13 @@ int verifySet(const char* dir, bool quiet)
         c.offset = 0;
         c.readErr = 0;
         c.problem = NONE;
-        if (putTest(compareBlock, &c, firstLineEnd(c)) && fill(c)) c.problem = MORE_AFTER;
+        const Made made = makeAndPutTest(test, compareBlock, &c, firstLineEnd(c));
+        // The plan holds the limits: a test that broke one (reported) is no set to compare with.
+        if (made == Made::BROKEN_LIMIT) {
+            std::fclose(c.file);
+            return 2;
+        }
+        if (made == Made::PUT && fill(c)) c.problem = MORE_AFTER;
         if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
         if (c.problem == READ_FAILED) unreadable = true;
         if (report(c, name)) ++bad;

@@ -15,7 +15,6 @@
 
 #if defined(__x86_64__) && defined(QUORVANDEL_X86_KERNELS)
 #define QUORVANDEL_WIDE_LINES 1
-#include <immintrin.h>
 #endif
 
 #ifdef QUORVANDEL_WIDE_LINES
@@ -25,14 +24,13 @@ namespace {
 using std::uint32_t;
 using std::uint64_t;
 
-__attribute__((target("avx2,popcnt,bmi"))) std::uint32_t bytesEqual(__m256i v, char c)
+QUORVANDEL_AVX2 std::uint32_t bytesEqual(__m256i v, char c)
 {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
 
-__attribute__((target("avx2,popcnt,bmi"))) int skipAvx2(const unsigned char* p, const unsigned char* end,
-                                                        int cols, int safe, bool negativeOk, int maxLines,
-                                                        const unsigned char** stop)
+QUORVANDEL_AVX2 int skipAvx2(const unsigned char* p, const unsigned char* end, int cols, int safe,
+                             bool negativeOk, int maxLines, const unsigned char** stop)
 {
     // What the byte before the current chunk was: the line starts after a line end.
     uint32_t prevB = 1, prevM = 0, prevD = 0, zeroAtEnd = 0;
@@ -103,9 +101,7 @@ __attribute__((target("avx2,popcnt,bmi"))) int skipAvx2(const unsigned char* p, 
 int skipLinesWide(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
                   int maxLines, const unsigned char** stop)
 {
-    // AVX2 as the platform layer asks for it, and the bit counts the skip uses.
-    const bool avx2 = platform::hasAvx2() && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi");
-    if (!avx2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
+    if (platform::isa() < platform::Isa::AVX2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
     return skipAvx2(p, end, cols, safe, negativeOk, maxLines, stop);
 }
 

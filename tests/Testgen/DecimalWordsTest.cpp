@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 {
     if (!hasDecimalWords())
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const int RUN_MAX = 1031;
     std::vector<int> values(RUN_MAX);
     std::vector<std::uint64_t> words(RUN_MAX + 1);
@@ -57,6 +59,7 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 {
     if (!hasDecimalWords())
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
+    // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const struct {
         std::vector<int> values;
         bool fit;
@@ -75,6 +78,51 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
             decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(), sizes.data()),
             c.fit)
             << "first " << c.values[0] << ", " << c.values.size() << " numbers";
+    }
+}
+
+// Lines of every number of the kernel's range, for each number of columns,
+// against snprintf: in runs whose lengths leave every remainder of sixteen,
+// and nothing stored beyond DECIMAL_LINES_PAST bytes past the end.
+TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEachWidth)
+{
+    if (!hasDecimalLines()) GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
+    const char UNTOUCHED = '@';
+    for (int cols = 1; cols <= 5; ++cols) {
+        const int RUN_MAX = 203 * cols;
+        std::vector<int> values(RUN_MAX);
+        std::vector<char> text(RUN_MAX * 9 + DECIMAL_LINES_PAST + 1);
+        std::string expected;
+        int run = 0;
+        for (int from = -999999, r = 0; from <= HIGHEST; from += run, ++r) {
+            run = cols * (1 + r % (RUN_MAX / cols));
+            expected.clear();
+            for (int i = 0; i < run; ++i) {
+                values[i] = from + i <= HIGHEST ? from + i : HIGHEST;
+                char number[16];
+                std::snprintf(number, sizeof number, "%d%c", values[i], (i + 1) % cols == 0 ? '\n' : ' ');
+                expected += number;
+            }
+            std::fill(text.begin(), text.end(), UNTOUCHED);
+            const char* end = decimalLines(values.data(), run, cols, text.data());
+            ASSERT_NE(end, nullptr) << "numbers from " << from;
+            ASSERT_EQ(std::string(static_cast<const char*>(text.data()), end), expected) << cols << " columns, numbers from " << from;
+            ASSERT_EQ(text[expected.size() + DECIMAL_LINES_PAST], UNTOUCHED) << "stored too far, from " << from;
+        }
+    }
+}
+
+// Numbers too long for a word stop it, wherever they stand.
+TEST(DecimalLines, FailsOnANumberBelowTheWords)
+{
+    if (!hasDecimalLines()) GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
+    for (const int at : {0, 15, 16, 17, 40}) {
+        std::vector<int> values(45, -5);
+        values[at] = -1000000;
+        std::vector<char> text(45 * 9 + DECIMAL_LINES_PAST);
+        EXPECT_EQ(decimalLines(values.data(), 45, 5, text.data()), nullptr) << "at " << at;
+        values[at] = LOWEST;
+        EXPECT_EQ(decimalLines(values.data(), 45, 3, text.data()), nullptr) << "at " << at;
     }
 }
 

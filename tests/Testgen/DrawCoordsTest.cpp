@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "DrawCoords.h"
+#include "Platform.h"
 #include "QuorvandelTestgen.h"
 #include "RuntimeRand.h"
 
@@ -26,6 +28,28 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATime)
             EXPECT_EQ(drawn, expected) << "seed " << seed << ", count " << count;
             EXPECT_EQ(runtime::rand(), expectedNext) << "seed " << seed << ", count " << count;
         }
+    }
+}
+
+// The remainder of every rand30 value, on the path this processor takes
+// (the unit tests run again limited to AVX2), against the portable one.
+TEST(DrawCoords, ToCoordsMapsEveryRand30ValueAsToCoord)
+{
+    if (platform::isa() == platform::Isa::PORTABLE) GTEST_SKIP() << "the portable path is toCoord itself";
+    const int RUN = (1 << 16) + 3;  // not a multiple of the lanes, so that the tail is taken too
+    std::vector<int> r30(RUN), expected(RUN), coords(RUN + 1);
+    for (long long from = 0; from < (1ll << 30); from += RUN) {
+        const int count = static_cast<int>(std::min<long long>(RUN, (1ll << 30) - from));
+        for (int i = 0; i < count; ++i) {
+            r30[i] = static_cast<int>(from + i);
+            expected[i] = toCoord(r30[i]);
+        }
+        coords[count] = 12345;
+        toCoords(r30.data(), count, coords.data());
+        ASSERT_EQ(coords[count], 12345) << "wrote past the end";
+        const auto wrong = std::mismatch(expected.begin(), expected.begin() + count, coords.begin());
+        ASSERT_TRUE(wrong.first == expected.begin() + count)
+            << r30[wrong.first - expected.begin()] << " gives " << *wrong.second << ", not " << *wrong.first;
     }
 }
 

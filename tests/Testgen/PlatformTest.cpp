@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -123,6 +124,37 @@ TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
     if (!taken) GTEST_SKIP() << "this kernel takes no advice for huge pages";
     EXPECT_TRUE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
     EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
+}
+
+// What QUORVANDEL_ISA leaves of a processor's level.
+TEST(Isa, TheSettingCapsTheLevelAndAnUnknownOneLeavesThePortableCode)
+{
+    using platform::Isa;
+    const struct {
+        const char* setting;
+        Isa best, allowed;
+    } CASES[] = {
+        {nullptr, Isa::AVX512, Isa::AVX512}, {"", Isa::AVX2, Isa::AVX2},
+        {"portable", Isa::AVX512, Isa::PORTABLE}, {"avx2", Isa::AVX512, Isa::AVX2},
+        {"avx2", Isa::PORTABLE, Isa::PORTABLE},   {"avx512", Isa::AVX512, Isa::AVX512},
+        {"avx512", Isa::AVX2, Isa::AVX2},         {"AVX2", Isa::AVX512, Isa::PORTABLE},
+        {"avx", Isa::AVX2, Isa::PORTABLE},        {"avx2 ", Isa::AVX512, Isa::PORTABLE},
+    };
+    for (const auto& c : CASES) {
+        EXPECT_EQ(platform::isaAllowed(c.setting, c.best), c.allowed)
+            << (c.setting ? c.setting : "unset") << " of " << static_cast<int>(c.best);
+    }
+}
+
+// The level the kernels take keeps within what this run was told (the suite
+// runs again with QUORVANDEL_ISA=avx2).
+TEST(Isa, KeepsWithinTheSettingOfThisRun)
+{
+    const platform::Isa level = platform::isa();
+    EXPECT_EQ(platform::isaAllowed(std::getenv("QUORVANDEL_ISA"), level), level);
+#ifndef QUORVANDEL_X86_KERNELS
+    EXPECT_EQ(level, platform::Isa::PORTABLE) << "no kernels are built here";
+#endif
 }
 
 }  // namespace

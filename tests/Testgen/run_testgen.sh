@@ -24,4 +24,19 @@ diff <(names 0 3) <(ls -A "$work/folder") >/dev/null ||
 (cd "$work/folder" && manifest_of "$manifest" 0 2 | sha256sum --quiet -c -) ||
     fail "folder: earlier files are not complete"
 
-finish "complete run and folder in the way"
+# --- each processor level the code has, and a misspelt one, writes the set --
+for isa in portable avx2 avx512 AVX512; do
+    mkdir "$work/isa-$isa" "$work/isa-$isa-crlf"
+    run_in "$work/isa-$isa" env QUORVANDEL_ISA=$isa "$gen"
+    [ "$status" -eq 0 ] || fail "QUORVANDEL_ISA=$isa: exit $status"
+    (cd "$work/isa-$isa" && sha256sum --quiet -c "$manifest") || fail "QUORVANDEL_ISA=$isa: files differ from the manifest"
+    run_in "$work/isa-$isa-crlf" env QUORVANDEL_ISA=$isa "$gen" --line-ends=crlf
+    check_crlf_set "$work/isa-$isa-crlf" 0 "$LAST"
+    for set in "$work/isa-$isa" "$work/isa-$isa-crlf"; do
+        run_in "$work" env QUORVANDEL_ISA=$isa "$gen" --verify "$set"
+        [ "$status" -eq 0 ] || fail "QUORVANDEL_ISA=$isa: --verify $set: exit $status: $(cat "$work/stdout.txt")"
+    done
+    rm -rf "$work/isa-$isa" "$work/isa-$isa-crlf"
+done
+
+finish "complete run, folder in the way, and each processor level"

@@ -1,0 +1,16 @@
+// A random test made and written in one pass: each chunk of rows drawn into
+// the store, checked and formatted while it is in the first-level cache,
+// instead of the whole test drawn first and then read back from memory twice.
+#ifndef QUORVANDEL_TEST_IN_CHUNKS_H
+#define QUORVANDEL_TEST_IN_CHUNKS_H
+
+#include "QuorvandelTestgen.h"
+
+// genTest(n_, k_, q_), checkTest and putTest(sink, context, ends): the same
+// store and generator state after it, and the same bytes or the same report
+// of the first broken limit. After a broken limit of a coordinate, or a
+// refused block, the rest of the test is only drawn. A broken limit may come
+// after some of the bytes were handed on.
+Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends);
+
+#endif
