@@ -247,6 +247,15 @@ void testFileName(int testNum, char (&fileName)[32])
     std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
 }
 
+bool walkPlan(bool (*each)(int test, void* context), void* context)
+{
+    runtime::srand(SEED);
+    for (int test = 0; test <= numTests; ++test) {
+        if (!each(test, context)) return false;
+    }
+    return true;
+}
+
 void seekTest(int test)
 {
     runtime::srand(SEED);
@@ -299,6 +308,21 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     return err == 0 || failWrite(run, path, written, err, removeErr);
 }
 
+// A run going through the plan: where it writes, the file of each test, and
+// whether it says its progress.
+struct Writing {
+    const RunSettings* run;
+    Replacement* written;
+    bool quiet;
+};
+
+bool writeNextTest(int test, void* context)
+{
+    const Writing& w = *static_cast<const Writing*>(context);
+    if (!w.quiet) std::fprintf(stderr, "Generating test %d...\n", test);
+    return writeTestFile(test, true, *w.run, w.written[test]);
+}
+
 }  // namespace
 
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
@@ -322,10 +346,6 @@ bool printTest(int testNum)
     return ok;
 }
 
-}  // namespace
-
-void printTest(int testNum) { writeTestFile(testNum, false); }
-
 int runPlan(const char* folder, FileEnds ends, bool quiet)
 {
     RunSettings run;
@@ -344,11 +364,8 @@ int runPlan(const char* folder, FileEnds ends, bool quiet)
     }
     guardReplacements();
     Replacement written[numTests + 1];
-    runtime::srand(SEED);
-    for (int test = 0; test <= numTests; ++test) {
-        if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
-        if (!writeTestFile(test, true, run, written[test])) return 1;
-    }
+    Writing writing = {&run, written, quiet};
+    if (!walkPlan(writeNextTest, &writing)) return 1;
     // Success means that every name leads to a complete file of the set.
     int status = 0;
     for (int test = 0; test <= numTests && status == 0; ++test) {

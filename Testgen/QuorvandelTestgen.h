@@ -44,6 +44,11 @@ void genTest(int n_, int k_, int q_);
 void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
+// The plan as every mode goes through it: seeds the generator once, then
+// calls each(test, context) for tests 0 to numTests in order, each of which
+// must make its test (makeTest, or makeAndPutTest) for the next to follow
+// on; stops at the first that returns false. True if none did.
+bool walkPlan(bool (*each)(int test, void* context), void* context);
 // Seeds the generator and moves it on to where test `test`'s draws begin,
 // as making tests 0 to test - 1 leaves it, without making them.
 void seekTest(int test);

@@ -8,7 +8,6 @@
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
 #include "Report.h"
-#include "RuntimeRand.h"
 
 namespace {
 
@@ -140,6 +139,59 @@ Comparison comparison;
 
 void ignoreEntry(const char*, void*) {}
 
+// The files checked so far against the plan.
+struct Check {
+    const platform::Folder* folder;
+    int bad;
+    // A file that cannot be read is not known to be the set, nor not to be.
+    bool unreadable;
+    bool brokenLimit;
+};
+
+// Makes the test and compares its file with it; false only when the test
+// broke a limit.
+bool checkNextFile(int test, void* context)
+{
+    Check& check = *static_cast<Check*>(context);
+    char name[32];
+    testFileName(test, name);
+    // Only a regular file: opening a FIFO or a device could block, or read forever.
+    bool notRegular = false;
+    int openErr = 0;
+    Comparison& c = comparison;
+    c.file = platform::openRegularFile(*check.folder, name, notRegular, openErr);
+    if (c.file == nullptr) {
+        // Made even so: every later test depends on its draws.
+        makeTest(test);
+        if (notRegular) {
+            std::printf("%s: not a regular file\n", name);
+        } else if (openErr == ENOENT) {
+            std::printf("%s: missing\n", name);
+        } else {
+            std::printf("%s: cannot be read (%s)\n", name, std::strerror(openErr));
+            check.unreadable = true;
+        }
+        ++check.bad;
+        return true;
+    }
+    c.pos = c.len = 0;
+    c.offset = 0;
+    c.readErr = 0;
+    c.problem = NONE;
+    const Made made = makeAndPutTest(test, compareBlock, &c, firstLineEnd(c));
+    if (made == Made::BROKEN_LIMIT) {
+        std::fclose(c.file);
+        check.brokenLimit = true;
+        return false;
+    }
+    if (made == Made::PUT && fill(c)) c.problem = MORE_AFTER;
+    if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
+    if (c.problem == READ_FAILED) check.unreadable = true;
+    if (report(c, name)) ++check.bad;
+    std::fclose(c.file);
+    return true;
+}
+
 }  // namespace
 
 int verifySet(const char* dir, bool quiet)
@@ -153,54 +205,17 @@ int verifySet(const char* dir, bool quiet)
         platform::closeFolder(folder);
         return 2;
     }
-    int bad = 0;
-    // A file that cannot be read is not known to be the set, nor not to be.
-    bool unreadable = false;
-    runtime::srand(SEED);
-    for (int test = 0; test <= numTests; ++test) {
-        char name[32];
-        testFileName(test, name);
-        // Only a regular file: opening a FIFO or a device could block, or read forever.
-        bool notRegular = false;
-        int openErr = 0;
-        Comparison& c = comparison;
-        c.file = platform::openRegularFile(folder, name, notRegular, openErr);
-        if (c.file == nullptr) {
-            // Made even so: every later test depends on its draws.
-            makeTest(test);
-            if (notRegular) {
-                std::printf("%s: not a regular file\n", name);
-            } else if (openErr == ENOENT) {
-                std::printf("%s: missing\n", name);
-            } else {
-                std::printf("%s: cannot be read (%s)\n", name, std::strerror(openErr));
-                unreadable = true;
-            }
-            ++bad;
-            continue;
-        }
-        c.pos = c.len = 0;
-        c.offset = 0;
-        c.readErr = 0;
-        c.problem = NONE;
-        const Made made = makeAndPutTest(test, compareBlock, &c, firstLineEnd(c));
-        // The plan holds the limits: a test that broke one (reported) is no set to compare with.
-        if (made == Made::BROKEN_LIMIT) {
-            std::fclose(c.file);
-            return 2;
-        }
-        if (made == Made::PUT && fill(c)) c.problem = MORE_AFTER;
-        if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
-        if (c.problem == READ_FAILED) unreadable = true;
-        if (report(c, name)) ++bad;
-        std::fclose(c.file);
-    }
+    Check check = {&folder, 0, false, false};
+    walkPlan(checkNextFile, &check);
     platform::closeFolder(folder);
+    // The plan holds the limits: a test that broke one (reported) is no set to compare with.
+    if (check.brokenLimit) return 2;
+    const int bad = check.bad;
     if (bad == 0) {
         if (!quiet) std::printf("all %d files are the set\n", numTests + 1);
     } else {
         std::printf("%d of %d files are not the set\n", bad, numTests + 1);
     }
-    if (unreadable) return 2;
+    if (check.unreadable) return 2;
     return bad == 0 ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "QuorvandelTestgen.h"
-#include "RuntimeRand.h"
 
 namespace {
 
@@ -18,14 +17,17 @@ bool countBlock(void*, const char*, std::size_t len)
     return true;
 }
 
+bool makeAndCount(int test, void* format)
+{
+    makeTest(test);
+    if (*static_cast<const bool*>(format)) putTest(countBlock, nullptr);
+    return true;
+}
+
 double millisecondsOf(bool format)
 {
     const auto start = std::chrono::steady_clock::now();
-    runtime::srand(SEED);
-    for (int test = 0; test <= numTests; ++test) {
-        makeTest(test);
-        if (format) putTest(countBlock, nullptr);
-    }
+    walkPlan(makeAndCount, &format);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "QuorvandelTestgen.h"
-#include "RuntimeRand.h"
 
 namespace {
 
@@ -14,26 +13,29 @@ void printRows(std::FILE* f, const int (*rows)[DIM], int count)
     }
 }
 
+// Makes the test and writes its file as the fprintf way does.
+bool writeWithFprintf(int test, void*)
+{
+    std::fprintf(stderr, "Generating test %d...\n", test);
+    makeTest(test);
+    char fileName[32];
+    testFileName(test, fileName);
+    std::FILE* f = std::fopen(fileName, "w");
+    if (f == nullptr) return false;
+    std::fprintf(f, "%d %d\n", n, k);
+    printRows(f, a, n);
+    std::fprintf(f, "%d\n", q);
+    printRows(f, b, q);
+    // fclose does not report an error an earlier fprintf met.
+    const bool failed = std::ferror(f) != 0;
+    return std::fclose(f) == 0 && !failed;
+}
+
 }  // namespace
 
 int main()
 {
-    runtime::srand(SEED);
-    for (int test = 0; test <= numTests; ++test) {
-        std::fprintf(stderr, "Generating test %d...\n", test);
-        makeTest(test);
-        char fileName[32];
-        testFileName(test, fileName);
-        std::FILE* f = std::fopen(fileName, "w");
-        if (f == nullptr) return 1;
-        std::fprintf(f, "%d %d\n", n, k);
-        printRows(f, a, n);
-        std::fprintf(f, "%d\n", q);
-        printRows(f, b, q);
-        // fclose does not report an error an earlier fprintf met.
-        const bool failed = std::ferror(f) != 0;
-        if (std::fclose(f) != 0 || failed) return 1;
-    }
+    if (!walkPlan(writeWithFprintf, nullptr)) return 1;
     std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }
