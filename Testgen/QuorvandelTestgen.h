@@ -4,12 +4,11 @@
 #include <cstddef>
 
 #include "Limits.h"
+#include "PlanSize.h"
 #include "Platform.h"
 #include "SafeReplace.h"
 #include "TestFormat.h"
 
-// Number of the last test; the run makes tests 0 to numTests.
-constexpr int numTests = 20;
 // The generator is seeded once with it, so every run writes the same set.
 constexpr unsigned int SEED = 42;
 
