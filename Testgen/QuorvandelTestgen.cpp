@@ -10,8 +10,8 @@
 #include "Platform.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
-#include "TestInChunks.h"
 #include "TestFormat.h"
+#include "TestInChunks.h"
 
 int n, k, q;
 // Aligned and advised so that the store, which the large tests go through
@@ -249,7 +249,10 @@ void seekTest(int test)
     runtime::randSkip(draws);
 }
 
-bool checkSizes() { return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q); }
+bool checkSizes()
+{
+    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q);
+}
 
 bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
 
@@ -277,8 +280,12 @@ void writeTestFile(int testNum, bool make)
     std::FILE* f = beginReplace(runFolder, fileName);
     if (f == nullptr) failWrite(path, errno);
     errno = 0;
-    const Made made = make ? makeAndPutTest(testNum, writeBlock, f, lineEndOf(runEnds))
-                           : putTest(writeBlock, f, lineEndOf(runEnds)) ? Made::PUT : Made::REFUSED;
+    Made made = Made::PUT;
+    if (make) {
+        made = makeAndPutTest(testNum, writeBlock, f, lineEndOf(runEnds));
+    } else if (!putTest(writeBlock, f, lineEndOf(runEnds))) {
+        made = Made::REFUSED;
+    }
     const bool written = made == Made::PUT;
     const int writeErr = errno;
     int removeErr = 0;
