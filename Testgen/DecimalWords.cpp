@@ -5,7 +5,6 @@
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-
 bool hasDecimalWords() { return platform::isa() >= platform::Isa::AVX2; }
 
 namespace {
@@ -18,7 +17,7 @@ struct Multipliers {
 
 // The same two eight-byte halves, first the lower, in each 128-bit lane.
 QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i eachLane(std::uint64_t lower,
-                                                                              std::uint64_t upper)
+                                                                       std::uint64_t upper)
 {
     return _mm256_set_epi64x(static_cast<long long>(upper), static_cast<long long>(lower),
                              static_cast<long long>(upper), static_cast<long long>(lower));
@@ -26,9 +25,9 @@ QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i eachLane(std::uint
 
 // Eight numbers; returns all ones in the lanes of those that do not fit a word.
 QUORVANDEL_AVX2 __attribute__((always_inline)) inline __m256i decimalWords8(const int* values,
-                                                                                   std::uint64_t* words,
-                                                                                   std::uint32_t* sizes,
-                                                                                   const Multipliers& m)
+                                                                            std::uint64_t* words,
+                                                                            std::uint32_t* sizes,
+                                                                            const Multipliers& m)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
     const __m256i u = _mm256_abs_epi32(v);
@@ -114,15 +113,16 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Multipliers16 multipliers16()
 
 // spaceToEnd, in the numbers' order: what to take from the space after a
 // number, in its word's lowest byte (0x16 makes it a line feed).
-QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i spaceToEnd, const Multipliers16& m)
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i spaceToEnd,
+                                                           const Multipliers16& m)
 {
     const __m512i u = _mm512_abs_epi32(v);
     // u / 10000 and its remainder, in single precision as in decimalWords8;
     // the remainder is exact there too (all below 2^24).
     const __m512 uf = _mm512_cvtepi32_ps(u);
-    const __m512 hif = _mm512_roundscale_ps(
-        _mm512_mul_ps(_mm512_add_ps(uf, _mm512_set1_ps(0.5f)), _mm512_set1_ps(0.0001f)),
-        _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512 hif =
+        _mm512_roundscale_ps(_mm512_mul_ps(_mm512_add_ps(uf, _mm512_set1_ps(0.5f)), _mm512_set1_ps(0.0001f)),
+                             _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m512i hi = _mm512_cvttps_epi32(hif);
     const __m512i lo = _mm512_cvttps_epi32(_mm512_fnmadd_ps(hif, _mm512_set1_ps(10000.0f), uf));
     const __m512i parts = _mm512_or_si512(hi, _mm512_slli_epi32(lo, 16));
@@ -133,8 +133,10 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i sp
     __m512i w1 = _mm512_unpackhi_epi16(q, r);
     // A pair x as its digits, tens in the lower byte: 256 x - 2559 (x / 10).
     const __m512i tenth = _mm512_set1_epi16(6554);
-    w0 = _mm512_sub_epi16(_mm512_slli_epi16(w0, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w0, tenth), m.by2559));
-    w1 = _mm512_sub_epi16(_mm512_slli_epi16(w1, 8), _mm512_mullo_epi16(_mm512_mulhi_epu16(w1, tenth), m.by2559));
+    w0 = _mm512_sub_epi16(_mm512_slli_epi16(w0, 8),
+                          _mm512_mullo_epi16(_mm512_mulhi_epu16(w0, tenth), m.by2559));
+    w1 = _mm512_sub_epi16(_mm512_slli_epi16(w1, 8),
+                          _mm512_mullo_epi16(_mm512_mulhi_epu16(w1, tenth), m.by2559));
     // The first digit, always 0, becomes the space, the others '0' to '9'.
     const __m512i chars = _mm512_set1_epi64(0x3030303030303020);
     const __m512i zero = _mm512_setzero_si512();
@@ -144,12 +146,12 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i sp
     const __m512i u1 = _mm512_max_epu32(u, _mm512_set1_epi32(1));
     const __m512i bits = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(u1));
     const __m512i t = _mm512_srli_epi32(_mm512_mullo_epi16(bits, m.by1233), 12);
-    const __m512i powers = _mm512_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 0, 0, 0, 0, 0, 0,
-                                             0, 0);
+    const __m512i powers =
+        _mm512_setr_epi32(1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m512i one = _mm512_set1_epi32(1);
-    const __m512i digits = _mm512_mask_sub_epi32(_mm512_add_epi32(t, one),
-                                                 _mm512_cmpgt_epi32_mask(_mm512_permutexvar_epi32(t, powers), u1),
-                                                 _mm512_add_epi32(t, one), one);
+    const __m512i digits = _mm512_mask_sub_epi32(
+        _mm512_add_epi32(t, one), _mm512_cmpgt_epi32_mask(_mm512_permutexvar_epi32(t, powers), u1),
+        _mm512_add_epi32(t, one), one);
     const __mmask16 negative = _mm512_movepi32_mask(v);
     const __m512i end = _mm512_mask_add_epi32(digits, negative, digits, one);  // where the space goes
     // Rotated right by the bytes before the first digit (or the leading '0'
@@ -165,11 +167,13 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE Words16 words16(__m512i v, __m512i sp
 }
 
 QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __mmask16 decimalWords16(const int* values, std::uint64_t* words,
-                                                                    std::uint32_t* sizes, const Multipliers16& m)
+                                                                    std::uint32_t* sizes,
+                                                                    const Multipliers16& m)
 {
     const Words16 w = words16(_mm512_loadu_si512(values), _mm512_setzero_si512(), m);
     _mm512_storeu_si512(sizes, w.sizes);
-    _mm512_storeu_si512(words, _mm512_permutex2var_epi64(w.w0, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), w.w1));
+    _mm512_storeu_si512(words,
+                        _mm512_permutex2var_epi64(w.w0, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), w.w1));
     _mm512_storeu_si512(words + 8,
                         _mm512_permutex2var_epi64(w.w0, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), w.w1));
     return w.wide;
@@ -181,7 +185,8 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __m512i packPairs(__m512i w, __m512i 
 {
     const __m512i j = _mm512_set4_epi32(0x0F0E0D0C, 0x0B0A0908, 0x07060504, 0x03020100);
     const __mmask64 second = _mm512_cmpge_epu8_mask(j, firstSizes);
-    const __m512i index = _mm512_mask_add_epi8(j, second, j, _mm512_sub_epi8(_mm512_set1_epi8(8), firstSizes));
+    const __m512i index =
+        _mm512_mask_add_epi8(j, second, j, _mm512_sub_epi8(_mm512_set1_epi8(8), firstSizes));
     return _mm512_shuffle_epi8(w, index);
 }
 
@@ -265,14 +270,16 @@ QUORVANDEL_AVX512 char* decimalLinesAvx512(const int* values, int count, int col
             const __m512i pairs1 = packPairs(w.w1, _mm512_shuffle_epi8(sizes, thirdOfLane));
             _mm512_store_si512(&pairs[g][0], _mm512_permutex2var_epi64(pairs0, firstPairs, pairs1));
             _mm512_store_si512(&pairs[g][1], _mm512_permutex2var_epi64(pairs0, secondPairs, pairs1));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(pairSizes[g]),
-                               _mm512_cvtepi64_epi32(_mm512_add_epi64(
-                                   _mm512_and_si512(sizes, _mm512_set1_epi64(0xFFFFFFFF)), _mm512_srli_epi64(sizes, 32))));
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(pairSizes[g]),
+                _mm512_cvtepi64_epi32(_mm512_add_epi64(_mm512_and_si512(sizes, _mm512_set1_epi64(0xFFFFFFFF)),
+                                                       _mm512_srli_epi64(sizes, 32))));
         }
         for (int g = 0; g < groups; ++g) {
             const char* pair = reinterpret_cast<const char*>(pairs[g]);
             for (int k = 0; k < 8; ++k) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_load_si128(reinterpret_cast<const __m128i*>(pair + 16 * k)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                 _mm_load_si128(reinterpret_cast<const __m128i*>(pair + 16 * k)));
                 p += pairSizes[g][k];
             }
         }
@@ -280,7 +287,8 @@ QUORVANDEL_AVX512 char* decimalLinesAvx512(const int* values, int count, int col
     return wide == 0 ? p : nullptr;
 }
 
-QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
+QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_t* words,
+                                      std::uint32_t* sizes)
 {
     Multipliers m = {_mm256_set1_epi16(100), _mm256_set1_epi16(246)};
     __asm__("" : "+x"(m.by100), "+x"(m.by246));

@@ -1,7 +1,8 @@
 // Numbers in decimal, eight at a time (sixteen where AVX-512 runs): kernels
 // in AVX2 and AVX-512 intrinsics for x86, for the formatter's bulk, which
-// compilers do not turn into SIMD lanes by themselves. Elsewhere, and in a portable-only build, hasDecimalWords is
-// false and the formatter takes its portable path.
+// compilers do not turn into SIMD lanes by themselves. Elsewhere, and in a
+// portable-only build, hasDecimalWords is false and the formatter takes its
+// portable path.
 #ifndef QUORVANDEL_DECIMAL_WORDS_H
 #define QUORVANDEL_DECIMAL_WORDS_H
 

@@ -13,7 +13,6 @@
 #include "Platform.h"
 #include "RuntimeRand.h"
 
-
 namespace {
 
 const int LANES = 16;

@@ -11,8 +11,8 @@
 #include "Report.h"
 #include "RuntimeRand.h"
 #include "SafeReplace.h"
-#include "TestInChunks.h"
 #include "TestFormat.h"
+#include "TestInChunks.h"
 
 int n, k, q;
 // Aligned and advised so that the store, which the large tests go through
@@ -267,7 +267,10 @@ void seekTest(int test)
     runtime::randSkip(draws);
 }
 
-bool checkSizes() { return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q); }
+bool checkSizes()
+{
+    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q);
+}
 
 bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
 
@@ -295,9 +298,12 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     int err = beginReplace(written, run.folder, fileName, removeErr);
     if (err != 0) return failWrite(run, path, written, err, removeErr);
     errno = 0;
-    const Made made = make ? makeAndPutTest(testNum, writeBlock, written.stream, lineEndOf(run.ends))
-                      : putTest(writeBlock, written.stream, lineEndOf(run.ends)) ? Made::PUT
-                                                                                : Made::REFUSED;
+    Made made = Made::PUT;
+    if (make) {
+        made = makeAndPutTest(testNum, writeBlock, written.stream, lineEndOf(run.ends));
+    } else if (!putTest(writeBlock, written.stream, lineEndOf(run.ends))) {
+        made = Made::REFUSED;
+    }
     if (made != Made::PUT) {
         err = errno;
         abandonReplace(written, removeErr);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,7 +86,8 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 // and nothing stored beyond DECIMAL_LINES_PAST bytes past the end.
 TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEachWidth)
 {
-    if (!hasDecimalLines()) GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
+    if (!hasDecimalLines())
+        GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
     const char UNTOUCHED = '@';
     for (int cols = 1; cols <= 5; ++cols) {
         const int RUN_MAX = 203 * cols;
@@ -106,8 +107,10 @@ TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEach
             std::fill(text.begin(), text.end(), UNTOUCHED);
             const char* end = decimalLines(values.data(), run, cols, text.data());
             ASSERT_NE(end, nullptr) << "numbers from " << from;
-            ASSERT_EQ(std::string(static_cast<const char*>(text.data()), end), expected) << cols << " columns, numbers from " << from;
-            ASSERT_EQ(text[expected.size() + DECIMAL_LINES_PAST], UNTOUCHED) << "stored too far, from " << from;
+            ASSERT_EQ(std::string(static_cast<const char*>(text.data()), end), expected)
+                << cols << " columns, numbers from " << from;
+            ASSERT_EQ(text[expected.size() + DECIMAL_LINES_PAST], UNTOUCHED)
+                << "stored too far, from " << from;
         }
     }
 }
@@ -115,7 +118,8 @@ TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEach
 // Numbers too long for a word stop it, wherever they stand.
 TEST(DecimalLines, FailsOnANumberBelowTheWords)
 {
-    if (!hasDecimalLines()) GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
+    if (!hasDecimalLines())
+        GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
     for (const int at : {0, 15, 16, 17, 40}) {
         std::vector<int> values(45, -5);
         values[at] = -1000000;

@@ -134,7 +134,7 @@ TEST(Isa, TheSettingCapsTheLevelAndAnUnknownOneLeavesThePortableCode)
         const char* setting;
         Isa best, allowed;
     } CASES[] = {
-        {nullptr, Isa::AVX512, Isa::AVX512}, {"", Isa::AVX2, Isa::AVX2},
+        {nullptr, Isa::AVX512, Isa::AVX512},      {"", Isa::AVX2, Isa::AVX2},
         {"portable", Isa::AVX512, Isa::PORTABLE}, {"avx2", Isa::AVX512, Isa::AVX2},
         {"avx2", Isa::PORTABLE, Isa::PORTABLE},   {"avx512", Isa::AVX512, Isa::AVX512},
         {"avx512", Isa::AVX2, Isa::AVX2},         {"AVX2", Isa::AVX512, Isa::PORTABLE},
