@@ -58,7 +58,10 @@ extern "C" void onStopSignal(int sig)
 int fdOf(const Folder& folder) { return static_cast<int>(folder.h); }
 int fdOf(const FileHold& hold) { return static_cast<int>(hold.h); }
 
-bool sameEntry(const struct stat& x, const struct stat& y) { return x.st_dev == y.st_dev && x.st_ino == y.st_ino; }
+bool sameEntry(const struct stat& x, const struct stat& y)
+{
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 // Where locks do not work at all (some network file systems), a file
 // cannot be held: it is then never taken for a leftover either.
@@ -243,7 +246,8 @@ int removeIfAbandoned(const Folder& folder, const char* name)
     bool same = false;
     // Only a plain file of this user's that no process holds, still under this name.
     if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && own.st_uid == geteuid() && own.st_nlink == 1 &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same) == 0 && same) {
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same) == 0 &&
+        same) {
         // Removed while locked, so that a run that just made it finds it gone.
         if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
     }
@@ -305,7 +309,8 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)
 {
     const int fd = fileno(stream);
-    return writeAllWith([fd](const char* p, std::size_t n) { return static_cast<long long>(write(fd, p, n)); }, data, len);
+    return writeAllWith(
+        [fd](const char* p, std::size_t n) { return static_cast<long long>(write(fd, p, n)); }, data, len);
 }
 
 void setBinaryMode(std::FILE*) {}

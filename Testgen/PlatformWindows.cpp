@@ -120,8 +120,9 @@ int retryWhileHeld(Attempt attempt)
 // whoever else has it open.
 HANDLE openToLook(const wchar_t* wide)
 {
-    return CreateFileW(wide, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(wide, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
 }
 
 bool sameEntry(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y)
@@ -172,8 +173,9 @@ int openFolder(const char* dir, Folder& folder)
     int err = 0;
     if (!widen(dir, wide, PATH_ROOM, err)) return err;
     // Without delete sharing: nobody can rename or remove it while it is open.
-    const HANDLE h = CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h =
+        CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) {
@@ -216,8 +218,8 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
     wchar_t wide[PATH_ROOM];
     if (!pathIn(folder, name, wide, err)) return nullptr;
     // CREATE_NEW fails on any existing entry, a symbolic link included.
-    const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
+    const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = errnoOf(GetLastError());
         return nullptr;
@@ -243,7 +245,8 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
         CloseHandle(h);
     }
     if (marker != INVALID_HANDLE_VALUE) {
-        removeErr = removeHeld(folder, name, FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), 0, 0, 0});
+        removeErr = removeHeld(folder, name,
+                               FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), 0, 0, 0});
         CloseHandle(marker);
     } else if (!DeleteFileW(wide)) {
         removeErr = errnoOf(GetLastError());
@@ -278,7 +281,8 @@ int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, boo
     int err = 0;
     if (!pathIn(folder, name, wide, err)) return err;
     BY_HANDLE_FILE_INFORMATION own, now;
-    if (hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own)) return errnoOf(GetLastError());
+    if (hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own))
+        return errnoOf(GetLastError());
     const HANDLE h = openToLook(wide);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
@@ -289,8 +293,9 @@ int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, boo
     } else if (hold.h != NO_HOLD.h) {
         same = sameEntry(own, now);
     } else {
-        same = now.dwVolumeSerialNumber == hold.volume &&
-               ((static_cast<unsigned long long>(now.nFileIndexHigh) << 32) | now.nFileIndexLow) == hold.index;
+        same =
+            now.dwVolumeSerialNumber == hold.volume &&
+            ((static_cast<unsigned long long>(now.nFileIndexHigh) << 32) | now.nFileIndexLow) == hold.index;
     }
     CloseHandle(h);
     return err;
@@ -302,8 +307,8 @@ int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, b
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!pathIn(folder, name, wide, err)) return err;
-    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
@@ -328,8 +333,13 @@ int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, b
         }
         SetLastError(0);
         const int result = sameBytesRead(
-            [&](char* buf, std::size_t len, long long at) { return readAt(handleOf(hold), buf, static_cast<DWORD>(len), at); },
-            [&](char* buf, std::size_t len, long long at) { return readAt(h, buf, static_cast<DWORD>(len), at); }, size);
+            [&](char* buf, std::size_t len, long long at) {
+                return readAt(handleOf(hold), buf, static_cast<DWORD>(len), at);
+            },
+            [&](char* buf, std::size_t len, long long at) {
+                return readAt(h, buf, static_cast<DWORD>(len), at);
+            },
+            size);
         same = result == 1;
         if (result < 0 && GetLastError() != 0) err = errnoOf(GetLastError());
     }
@@ -371,9 +381,10 @@ int removeIfAbandoned(const Folder& folder, const char* name)
                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info;
-    const bool plain = GetFileInformationByHandle(h, &info) != 0 &&
-                       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                       info.nNumberOfLinks == 1;
+    const bool plain =
+        GetFileInformationByHandle(h, &info) != 0 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        info.nNumberOfLinks == 1;
     CloseHandle(h);
     if (!plain) return 0;
     err = retryWhileHeld([&] { return DeleteFileW(wide) != 0; });
@@ -393,7 +404,8 @@ int forEachFile(const Folder& folder, void (*visit)(const char* name, void* cont
         // A name the ANSI code page cannot spell is none that this program makes.
         char name[NAME_ROOM * 2];
         BOOL lossy = FALSE;
-        if (WideCharToMultiByte(CP_ACP, 0, entry.cFileName, -1, name, sizeof name, nullptr, &lossy) != 0 && !lossy)
+        if (WideCharToMultiByte(CP_ACP, 0, entry.cFileName, -1, name, sizeof name, nullptr, &lossy) != 0 &&
+            !lossy)
             visit(name, context);
     } while (FindNextFileW(h, &entry));
     const DWORD e = GetLastError();
@@ -428,7 +440,8 @@ bool writeAll(std::FILE* stream, const char* data, std::size_t len)
     // _write takes an unsigned count: at most 1 GiB a call.
     return writeAllWith(
         [fd](const char* p, std::size_t n) {
-            return static_cast<long long>(_write(fd, p, n < (1u << 30) ? static_cast<unsigned int>(n) : 1u << 30));
+            return static_cast<long long>(
+                _write(fd, p, n < (1u << 30) ? static_cast<unsigned int>(n) : 1u << 30));
         },
         data, len);
 }

@@ -158,7 +158,8 @@ bool failWrite(const RunSettings& run, const char* path, const Replacement& file
     }
     if (removeErr != 0) {
         char temp[platform::PATH_ROOM];
-        if (!platform::joinPath(temp, run.folderName, file.temp)) std::snprintf(temp, sizeof temp, "%s", file.temp);
+        if (!platform::joinPath(temp, run.folderName, file.temp))
+            std::snprintf(temp, sizeof temp, "%s", file.temp);
         sayError(removeErr, "cannot remove %s", temp);
     }
     return false;
@@ -262,7 +263,8 @@ void seekTest(int test)
     // Three draws a coordinate; the sample draws none.
     std::uint64_t draws = 0;
     for (int t = 1; t < test; ++t) {
-        draws += 3ull * static_cast<std::uint64_t>(PLAN[t][1]) * static_cast<std::uint64_t>(PLAN[t][0] + PLAN[t][2]);
+        draws += 3ull * static_cast<std::uint64_t>(PLAN[t][1]) *
+                 static_cast<std::uint64_t>(PLAN[t][0] + PLAN[t][2]);
     }
     runtime::randSkip(draws);
 }

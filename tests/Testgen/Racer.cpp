@@ -144,7 +144,8 @@ int steal(char** argv)
         if (rename(path.c_str(), (dir + "/stolen-" + std::to_string(++count)).c_str()) != 0) return true;
         // What it puts there is made by a call that inotify does not report
         // as a write, so it never steals its own.
-        if ((asLink ? symlink(argv[2], path.c_str()) : mkdir(path.c_str(), 0755)) != 0) std::perror(path.c_str());
+        if ((asLink ? symlink(argv[2], path.c_str()) : mkdir(path.c_str(), 0755)) != 0)
+            std::perror(path.c_str());
         return true;
     });
     std::printf("%d stolen\n", count);

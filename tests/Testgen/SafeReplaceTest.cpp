@@ -236,12 +236,37 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
         int expected;
     } cases[] = {
         {"the file itself", [] {}, 0},
-        {"a copy of the same bytes", [] { writeFile("other", "new\n"); fs::rename("other", "t.in"); }, 0},
-        {"other bytes", [] { writeFile("other", "old\n"); fs::rename("other", "t.in"); }, REPLACED},
-        {"longer", [] { writeFile("other", "new\nnew\n"); fs::rename("other", "t.in"); }, REPLACED},
-        {"a link to a copy", [] { writeFile("copy", "new\n"); fs::remove("t.in"); fs::create_symlink("copy", "t.in"); },
+        {"a copy of the same bytes",
+         [] {
+             writeFile("other", "new\n");
+             fs::rename("other", "t.in");
+         },
+         0},
+        {"other bytes",
+         [] {
+             writeFile("other", "old\n");
+             fs::rename("other", "t.in");
+         },
          REPLACED},
-        {"a folder", [] { fs::remove("t.in"); fs::create_directory("t.in"); }, REPLACED},
+        {"longer",
+         [] {
+             writeFile("other", "new\nnew\n");
+             fs::rename("other", "t.in");
+         },
+         REPLACED},
+        {"a link to a copy",
+         [] {
+             writeFile("copy", "new\n");
+             fs::remove("t.in");
+             fs::create_symlink("copy", "t.in");
+         },
+         REPLACED},
+        {"a folder",
+         [] {
+             fs::remove("t.in");
+             fs::create_directory("t.in");
+         },
+         REPLACED},
         {"nothing", [] { fs::remove_all("t.in"); }, REPLACED},
     };
     for (const auto& c : cases) {
