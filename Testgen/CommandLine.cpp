@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PlanSize.h"
+#include "Platform.h"
+
 namespace {
 
 enum Takes { NO_VALUE, VALUE, OPTIONAL_VALUE };
@@ -104,9 +107,11 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
         case LINE_ENDS:
             r.endsName = name;
             if (std::strcmp(value, "lf") == 0) {
-                r.line.ends = FileEnds::LF;
+                r.line.ends = LineEnd::LF;
+                r.line.endsGiven = true;
             } else if (std::strcmp(value, "crlf") == 0) {
-                r.line.ends = FileEnds::CRLF;
+                r.line.ends = LineEnd::CRLF;
+                r.line.endsGiven = true;
             } else {
                 usageError(r, "invalid line end '%s' (lf or crlf)", value);
             }
@@ -235,7 +240,7 @@ void checkWhole(Reading& r)
 
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
-    line = CommandLine{Mode::RUN, 0, ".", FileEnds::PLATFORM, false, 0, argv + 1};
+    line = CommandLine{Mode::RUN, 0, ".", platform::TEXT_LINE_END, false, false, 0, argv + 1};
     error[0] = '\0';
     Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr};
     bool optionsEnded = false;

@@ -5,7 +5,7 @@
 #ifndef QUORVANDEL_COMMAND_LINE_H
 #define QUORVANDEL_COMMAND_LINE_H
 
-#include "QuorvandelTestgen.h"
+#include "LineEnd.h"
 
 enum class Mode { RUN, TEST, LIST, VERIFY, VALIDATE, HELP, VERSION };
 
@@ -13,7 +13,8 @@ struct CommandLine {
     Mode mode;
     int test;             // --test N
     const char* folder;   // -o DIR for the run; --verify's DIR; "." if none
-    FileEnds ends;        // --line-ends, else PLATFORM
+    LineEnd ends;         // --line-ends, else the platform's text line end
+    bool endsGiven;       // whether --line-ends was given
     bool quiet;           // -q
     int operandCount;     // --validate's FILEs
     char** operands;

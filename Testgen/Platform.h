@@ -12,14 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LineEnd.h"
+
 namespace platform {
 
-// Whether a text file's lines end with CR LF here, as the runtime's text
-// mode writes them.
+// How a text file's lines end here, as the runtime's text mode writes them.
 #ifdef _WIN32
-constexpr bool TEXT_ENDS_CRLF = true;
+constexpr LineEnd TEXT_LINE_END = LineEnd::CRLF;
 #else
-constexpr bool TEXT_ENDS_CRLF = false;
+constexpr LineEnd TEXT_LINE_END = LineEnd::LF;
 #endif
 
 // The eight bytes at p as one number, the first byte lowest, whatever the
@@ -357,8 +358,6 @@ inline bool hasSha()
 // otherwise leave as calls.
 #if defined(__GNUC__)
 #define QUORVANDEL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#elif defined(_MSC_VER)
-#define QUORVANDEL_ALWAYS_INLINE __forceinline
 #else
 #define QUORVANDEL_ALWAYS_INLINE inline
 #endif

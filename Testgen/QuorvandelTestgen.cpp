@@ -302,8 +302,8 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     errno = 0;
     Made made = Made::PUT;
     if (make) {
-        made = makeAndPutTest(testNum, writeBlock, written.stream, lineEndOf(run.ends));
-    } else if (!putTest(writeBlock, written.stream, lineEndOf(run.ends))) {
+        made = makeAndPutTest(testNum, writeBlock, written.stream, run.ends);
+    } else if (!putTest(writeBlock, written.stream, run.ends)) {
         made = Made::REFUSED;
     }
     if (made != Made::PUT) {
@@ -342,7 +342,7 @@ bool printTest(int testNum)
 {
     RunSettings run;
     run.folderName = ".";
-    run.ends = FileEnds::PLATFORM;
+    run.ends = platform::TEXT_LINE_END;
     if (const int err = platform::openFolder(".", run.folder)) {
         sayError(err, "cannot use .");
         return false;
@@ -354,7 +354,7 @@ bool printTest(int testNum)
     return ok;
 }
 
-int runPlan(const char* folder, FileEnds ends, bool quiet)
+int runPlan(const char* folder, LineEnd ends, bool quiet)
 {
     RunSettings run;
     run.folderName = folder;

@@ -18,24 +18,16 @@ extern int n, k, q;
 extern int a[MAX][DIM];
 extern int b[MAX][DIM];
 
-// The line end of the files: the platform's text line end (CR LF on
-// Windows, LF elsewhere), or one asked for. The formatter writes it, into a
-// binary stream: the runtime's text-mode translation gives the same bytes,
-// but on Windows cuts every block into small writes.
-enum class FileEnds { PLATFORM, LF, CRLF };
-// The line end the formatter writes for ends.
-inline LineEnd lineEndOf(FileEnds ends)
-{
-    if (ends == FileEnds::PLATFORM) return platform::TEXT_ENDS_CRLF ? LineEnd::CRLF : LineEnd::LF;
-    return ends == FileEnds::CRLF ? LineEnd::CRLF : LineEnd::LF;
-}
+// The line end of the files is the formatter's, into a binary stream: the
+// runtime's text-mode translation gives the same bytes, but on Windows cuts
+// every block into small writes.
 
 // Where and how a run writes: its folder, opened once, the folder as the
 // user named it (for messages), and the line ends.
 struct RunSettings {
     platform::Folder folder;
     const char* folderName;
-    FileEnds ends;
+    LineEnd ends;
 };
 
 int rand30();
@@ -82,6 +74,6 @@ bool printTest(int testNum);
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests; quiet leaves out the progress and success lines. Returns
 // main's status.
-int runPlan(const char* folder = ".", FileEnds ends = FileEnds::PLATFORM, bool quiet = false);
+int runPlan(const char* folder = ".", LineEnd ends = platform::TEXT_LINE_END, bool quiet = false);
 
 #endif

@@ -96,11 +96,11 @@ alignas(platform::HUGE_PAGE) char block[1 << 20];
 constexpr int LINE_ROOM = (DIM - 1) * (NUMBER_CHARS + 1) + PUT_INT_ROOM + 1;
 
 // Ends the line whose last number's space is just before p, and returns the
-// start of the next line. Called with a fixed crlf in the rows, where the
+// start of the next line. Called with fixed ends in the rows, where the
 // branch goes.
-QUORVANDEL_ALWAYS_INLINE char* endLine(char* p, int crlf)
+QUORVANDEL_ALWAYS_INLINE char* endLine(char* p, LineEnd ends)
 {
-    if (crlf == 0) {
+    if (ends == LineEnd::LF) {
         p[-1] = '\n';
         return p;
     }
@@ -130,10 +130,10 @@ char* roomForLines(Blocks& out, char* p, int lines)
 char* roomForLine(Blocks& out, char* p) { return roomForLines(out, p, 1); }
 
 // COLS numbers a row, fixed so that a row's numbers go out unrolled; 0 for
-// any k. CRLF as in TestBytes, fixed so that the line end costs what LF alone
+// any k. ENDS as in TestBytes, fixed so that the line end costs what LF alone
 // did. Row i's numbers start at rows[i * stride]: DIM for the store's rows,
 // k for rows given one after another.
-template <int COLS, int CRLF>
+template <int COLS, LineEnd ENDS>
 char* putRowsOneByOne(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     const int cols = COLS != 0 ? COLS : k;
@@ -141,7 +141,7 @@ char* putRowsOneByOne(Blocks& out, char* p, const int* rows, int stride, int cou
         p = roomForLine(out, p);
         if (p == nullptr) return nullptr;
         for (int d = 0; d < cols; ++d) p = putInt(p, rows[i * stride + d]);
-        p = endLine(p, CRLF);
+        p = endLine(p, ENDS);
     }
     return p;
 }
@@ -160,7 +160,7 @@ static_assert(CHUNK_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(si
 std::uint64_t chunkWords[CHUNK_ROWS * DIM];
 std::uint32_t chunkSizes[CHUNK_ROWS * DIM];
 
-template <int COLS, int CRLF>
+template <int COLS, LineEnd ENDS>
 char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     int columns[CHUNK_ROWS * DIM];
@@ -175,7 +175,7 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
             }
             values = columns;
         }
-        if (CRLF == 0 && hasDecimalLines()) {
+        if (ENDS == LineEnd::LF && hasDecimalLines()) {
             p = roomForLines(out, p, rowsNow);
             if (p == nullptr) return nullptr;
             char* const end = decimalLines(values, rowsNow * COLS, COLS, p);
@@ -185,7 +185,7 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
             }
         }
         if (!decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
-            p = putRowsOneByOne<COLS, CRLF>(out, p, values, COLS, rowsNow, k);
+            p = putRowsOneByOne<COLS, ENDS>(out, p, values, COLS, rowsNow, k);
             if (p == nullptr) return nullptr;
             continue;
         }
@@ -198,44 +198,44 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
                 platform::storeLittle64(p, *word++);
                 p += *size++;
             }
-            p = endLine(p, CRLF);
+            p = endLine(p, ENDS);
         }
     }
     return p;
 }
 
-template <int COLS, int CRLF>
+template <int COLS, LineEnd ENDS>
 char* putRowsOf(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     if constexpr (COLS != 0) {
-        if (hasDecimalWords()) return putRowsInWords<COLS, CRLF>(out, p, rows, stride, count, k);
+        if (hasDecimalWords()) return putRowsInWords<COLS, ENDS>(out, p, rows, stride, count, k);
     }
-    return putRowsOneByOne<COLS, CRLF>(out, p, rows, stride, count, k);
+    return putRowsOneByOne<COLS, ENDS>(out, p, rows, stride, count, k);
 }
 
-template <int CRLF>
+template <LineEnd ENDS>
 char* putRowsEnding(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     switch (k) {
         case 1:
-            return putRowsOf<1, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<1, ENDS>(out, p, rows, stride, count, k);
         case 2:
-            return putRowsOf<2, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<2, ENDS>(out, p, rows, stride, count, k);
         case 3:
-            return putRowsOf<3, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<3, ENDS>(out, p, rows, stride, count, k);
         case 4:
-            return putRowsOf<4, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<4, ENDS>(out, p, rows, stride, count, k);
         case 5:
-            return putRowsOf<5, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<5, ENDS>(out, p, rows, stride, count, k);
         default:
-            return putRowsOf<0, CRLF>(out, p, rows, stride, count, k);
+            return putRowsOf<0, ENDS>(out, p, rows, stride, count, k);
     }
 }
 
 char* putRows(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
-    return out.crlf != 0 ? putRowsEnding<1>(out, p, rows, stride, count, k)
-                         : putRowsEnding<0>(out, p, rows, stride, count, k);
+    return out.ends == LineEnd::CRLF ? putRowsEnding<LineEnd::CRLF>(out, p, rows, stride, count, k)
+                                     : putRowsEnding<LineEnd::LF>(out, p, rows, stride, count, k);
 }
 
 }  // namespace
@@ -244,8 +244,8 @@ char* formatInt(char* p, int v) { return putInt(p, v); }
 
 void beginTestBytes(TestBytes& out, int n, int k, LineEnd ends, BlockSink sink, void* context)
 {
-    out = {sink, context, ends == LineEnd::CRLF ? 1 : 0, nullptr};
-    out.p = endLine(putInt(putInt(block, n), k), out.crlf);
+    out = {sink, context, ends, nullptr};
+    out.p = endLine(putInt(putInt(block, n), k), out.ends);
 }
 
 bool putRowValues(TestBytes& out, const int* values, int rows, int k)
@@ -257,7 +257,7 @@ bool putRowValues(TestBytes& out, const int* values, int rows, int k)
 bool putCountLine(TestBytes& out, int q)
 {
     if (out.p != nullptr) out.p = roomForLine(out, out.p);
-    if (out.p != nullptr) out.p = endLine(putInt(out.p, q), out.crlf);
+    if (out.p != nullptr) out.p = endLine(putInt(out.p, q), out.ends);
     return out.p != nullptr;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "LineEnd.h"
 #include "Limits.h"
 
 // The longest number of a test as "%d" writes it, "-1000000".
@@ -16,9 +17,6 @@ static_assert(-MIN_COORD < 10000000 && MAX_COORD < 10000000 && MAX < 10000000,
 constexpr int PUT_INT_ROOM = 12;
 static_assert(PUT_INT_ROOM >= NUMBER_CHARS + 1, "room for the longest number and its space");
 char* formatInt(char* p, int v);
-
-// The line end written after every line.
-enum class LineEnd { LF, CRLF };
 
 // Takes the next block of a test file's bytes, whole lines; returns false to stop.
 using BlockSink = bool (*)(void* context, const char* data, std::size_t len);
@@ -35,7 +33,7 @@ bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], L
 struct TestBytes {
     BlockSink sink;
     void* context;
-    int crlf;  // 1 for CR LF, 0 for LF
+    LineEnd ends;
     char* p;   // where the next byte goes in the block; nullptr once refused
 };
 // The first line, of n and k.

@@ -15,7 +15,8 @@ void start(TestReader& r)
 {
     r.baseOffset = r.lineStart = 0;
     r.line = 1;
-    r.lineEnds = TestReader::ANY;
+    r.lineEnds = LineEnd::LF;
+    r.lineEndsKnown = false;
     r.readErr = 0;
     r.failed = false;
     r.message[0] = '\0';
@@ -176,16 +177,17 @@ bool readLineEnd(TestReader& r)
         const long long crColumn = column(r);
         ++r.p;
         if (peek(r) != '\n') return failFound(r, "LF after CR", peek(r));
-        if (r.lineEnds == TestReader::LF)
+        if (r.lineEndsKnown && r.lineEnds == LineEnd::LF)
             return failAt(r, r.line, crColumn, "CR LF line end after LF line ends");
-        r.lineEnds = TestReader::CRLF;
+        r.lineEnds = LineEnd::CRLF;
     } else if (c == '\n') {
-        if (r.lineEnds == TestReader::CRLF)
+        if (r.lineEndsKnown && r.lineEnds == LineEnd::CRLF)
             return failAt(r, r.line, column(r), "LF line end after CR LF line ends");
-        r.lineEnds = TestReader::LF;
+        r.lineEnds = LineEnd::LF;
     } else {
         return failFound(r, "end of line", c);
     }
+    r.lineEndsKnown = true;
     ++r.p;
     ++r.line;
     r.lineStart = r.baseOffset + (r.p - r.base);
@@ -205,7 +207,7 @@ bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi,
     // A local copy of the position, kept in a register along the usual path.
     const unsigned char* at = r.p;
     for (int row = 0; row < rows; ++row) {
-        if (r.lineEnds == TestReader::LF) {
+        if (r.lineEndsKnown && r.lineEnds == LineEnd::LF) {
             const unsigned char* stop = at;
             const int skipped = skipLinesWide(at, r.e, cols, safe, negativeOk, rows - row, &stop);
             if (skipped > 0) {
@@ -223,7 +225,7 @@ bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi,
                     ++at;
                     continue;
                 }
-                if (last && *at == '\n' && r.lineEnds == TestReader::LF) {
+                if (last && *at == '\n' && r.lineEndsKnown && r.lineEnds == LineEnd::LF) {
                     ++at;
                     ++r.line;
                     r.lineStart = r.baseOffset + (at - r.base);

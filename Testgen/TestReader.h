@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "LineEnd.h"
+
 // Reads a test file strictly, token by token: numbers exactly as "%d" writes
 // them, single spaces, line ends all LF or all CR LF. Reads a fixed block at
 // a time, so any input, however long its lines, takes the same memory. A
@@ -25,7 +27,8 @@ struct TestReader {
     long long baseOffset;  // of base[0] in the input
     long long lineStart;   // offset of the current line
     long long line;
-    enum { ANY, LF, CRLF } lineEnds;
+    LineEnd lineEnds;     // of the lines so far, when lineEndsKnown
+    bool lineEndsKnown;
     int readErr;
     bool failed;
     long long errLine, errColumn;

@@ -16,7 +16,7 @@ bool writeBlock(void* stream, const char* data, std::size_t len)
 
 }  // namespace
 
-int writeStore(FileEnds ends)
+int writeStore(LineEnd ends)
 {
     if (!checkTest()) return 1;
     // A reader that goes away (| head) ends the process by SIGPIPE, silently,
@@ -27,7 +27,7 @@ int writeStore(FileEnds ends)
     errno = 0;
     // The blocks go to the descriptor, not through the stream's buffer: there
     // is nothing to flush, but closing can still fail.
-    bool written = putTest(writeBlock, stdout, lineEndOf(ends));
+    bool written = putTest(writeBlock, stdout, ends);
     int err = errno;
     if (std::fclose(stdout) != 0 && written) {
         written = false;
@@ -38,7 +38,7 @@ int writeStore(FileEnds ends)
     return 1;
 }
 
-int writeOneTest(int test, FileEnds ends)
+int writeOneTest(int test, LineEnd ends)
 {
     seekTest(test);
     makeTest(test);

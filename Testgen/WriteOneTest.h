@@ -7,9 +7,9 @@
 // the line ends asked for; flushes and closes standard output. Returns 0,
 // or 1 after a broken limit (nothing written) or a failed write, each
 // reported on standard error.
-int writeStore(FileEnds ends);
+int writeStore(LineEnd ends);
 // Makes test `test` alone, from where its draws begin, and writes it as
 // writeStore does: the bytes the run writes into its file.
-int writeOneTest(int test, FileEnds ends);
+int writeOneTest(int test, LineEnd ends);
 
 #endif

@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         case Mode::TEST:
             return writeOneTest(line.test, line.ends);
         case Mode::LIST:
-            return reported(listPlan(lineEndOf(line.ends)));
+            // The table is of the LF files unless other line ends are asked for.
+            return reported(listPlan(line.endsGiven ? line.ends : LineEnd::LF));
         case Mode::VERIFY:
             return reported(verifySet(line.folder, line.quiet));
         case Mode::VALIDATE:

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Platform.h"
+#include "QuorvandelTestgen.h"
 
 namespace {
 
@@ -45,36 +47,37 @@ struct GoodCase {
     Mode mode;
     int test;
     std::string folder;
-    FileEnds ends;
+    LineEnd ends;
+    bool endsGiven;
     bool quiet;
     std::vector<std::string> operands;
 };
 
 const GoodCase GOOD_CASES[] = {
-    {{}, Mode::RUN, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"-q", "-o", "out"}, Mode::RUN, 0, "out", FileEnds::PLATFORM, true, {}},
-    {{"--output=out", "--quiet"}, Mode::RUN, 0, "out", FileEnds::PLATFORM, true, {}},
-    {{"-qoout"}, Mode::RUN, 0, "out", FileEnds::PLATFORM, true, {}},
-    {{"--out", "-dash", "--line-ends", "crlf"}, Mode::RUN, 0, "-dash", FileEnds::CRLF, false, {}},
-    {{"--test", "7"}, Mode::TEST, 7, ".", FileEnds::PLATFORM, false, {}},
-    {{"--test=07", "--line-ends=lf"}, Mode::TEST, 7, ".", FileEnds::LF, false, {}},
-    {{"--line-ends", "lf", "--test", "20"}, Mode::TEST, 20, ".", FileEnds::LF, false, {}},
-    {{"--test", "0", "--test", "3"}, Mode::TEST, 3, ".", FileEnds::PLATFORM, false, {}},
-    {{"--lis", "--line-ends=crlf"}, Mode::LIST, 0, ".", FileEnds::CRLF, false, {}},
-    {{"--verify"}, Mode::VERIFY, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"dir", "--verify"}, Mode::VERIFY, 0, "dir", FileEnds::PLATFORM, false, {"dir"}},
-    {{"--verify=dir", "-q"}, Mode::VERIFY, 0, "dir", FileEnds::PLATFORM, true, {}},
-    {{"--verify", "--", "-dir"}, Mode::VERIFY, 0, "-dir", FileEnds::PLATFORM, false, {"-dir"}},
-    {{"a", "--validate", "-", "b"}, Mode::VALIDATE, 0, ".", FileEnds::PLATFORM, false, {"a", "-", "b"}},
-    {{"--validate", "a", "--", "--verify", "-q"}, Mode::VALIDATE, 0, ".", FileEnds::PLATFORM, false,
+    {{}, Mode::RUN, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"-q", "-o", "out"}, Mode::RUN, 0, "out", platform::TEXT_LINE_END, false, true, {}},
+    {{"--output=out", "--quiet"}, Mode::RUN, 0, "out", platform::TEXT_LINE_END, false, true, {}},
+    {{"-qoout"}, Mode::RUN, 0, "out", platform::TEXT_LINE_END, false, true, {}},
+    {{"--out", "-dash", "--line-ends", "crlf"}, Mode::RUN, 0, "-dash", LineEnd::CRLF, true, false, {}},
+    {{"--test", "7"}, Mode::TEST, 7, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"--test=07", "--line-ends=lf"}, Mode::TEST, 7, ".", LineEnd::LF, true, false, {}},
+    {{"--line-ends", "lf", "--test", "20"}, Mode::TEST, 20, ".", LineEnd::LF, true, false, {}},
+    {{"--test", "0", "--test", "3"}, Mode::TEST, 3, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"--lis", "--line-ends=crlf"}, Mode::LIST, 0, ".", LineEnd::CRLF, true, false, {}},
+    {{"--verify"}, Mode::VERIFY, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"dir", "--verify"}, Mode::VERIFY, 0, "dir", platform::TEXT_LINE_END, false, false, {"dir"}},
+    {{"--verify=dir", "-q"}, Mode::VERIFY, 0, "dir", platform::TEXT_LINE_END, false, true, {}},
+    {{"--verify", "--", "-dir"}, Mode::VERIFY, 0, "-dir", platform::TEXT_LINE_END, false, false, {"-dir"}},
+    {{"a", "--validate", "-", "b"}, Mode::VALIDATE, 0, ".", platform::TEXT_LINE_END, false, false, {"a", "-", "b"}},
+    {{"--validate", "a", "--", "--verify", "-q"}, Mode::VALIDATE, 0, ".", platform::TEXT_LINE_END, false, false,
      {"a", "--verify", "-q"}},
-    {{"--vali", "-q", "a"}, Mode::VALIDATE, 0, ".", FileEnds::PLATFORM, true, {"a"}},
+    {{"--vali", "-q", "a"}, Mode::VALIDATE, 0, ".", platform::TEXT_LINE_END, false, true, {"a"}},
     // --help and --version win over anything else on the line, errors included.
-    {{"--help", "--version"}, Mode::HELP, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"--version", "--help"}, Mode::VERSION, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"--frob", "stray", "--test", "99", "-h"}, Mode::HELP, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"--verify", "--validate", "--vers"}, Mode::VERSION, 0, ".", FileEnds::PLATFORM, false, {}},
-    {{"-qh"}, Mode::HELP, 0, ".", FileEnds::PLATFORM, true, {}},
+    {{"--help", "--version"}, Mode::HELP, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"--version", "--help"}, Mode::VERSION, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"--frob", "stray", "--test", "99", "-h"}, Mode::HELP, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"--verify", "--validate", "--vers"}, Mode::VERSION, 0, ".", platform::TEXT_LINE_END, false, false, {}},
+    {{"-qh"}, Mode::HELP, 0, ".", platform::TEXT_LINE_END, false, true, {}},
 };
 
 TEST(CommandLine, ReadsEveryModeAndOptionInAnyOrder)
@@ -88,6 +91,7 @@ TEST(CommandLine, ReadsEveryModeAndOptionInAnyOrder)
         EXPECT_EQ(r.line.test, c.test);
         EXPECT_EQ(r.folder, c.folder);
         EXPECT_EQ(r.line.ends, c.ends);
+        EXPECT_EQ(r.line.endsGiven, c.endsGiven);
         EXPECT_EQ(r.line.quiet, c.quiet);
         EXPECT_EQ(r.operands, c.operands);
     }

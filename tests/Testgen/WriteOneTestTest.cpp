@@ -31,7 +31,7 @@ TEST_F(WriteStore, WritesNothingForABrokenLimit)
         validStore();
         c.change();
         std::remove("out.txt");
-        EXPECT_WRITES(writeStore(FileEnds::PLATFORM), c.message == nullptr ? 0 : 1,
+        EXPECT_WRITES(writeStore(platform::TEXT_LINE_END), c.message == nullptr ? 0 : 1,
                       c.message == nullptr ? "" : c.message);
         EXPECT_TRUE(sameBytes(readFile("out.txt"), c.message == nullptr ? referenceTest(n, k, q, a, b) : ""));
     }
@@ -43,9 +43,9 @@ TEST_F(WriteStore, EndsLinesAsAsked)
     const std::string lf = referenceTest(n, k, q, a, b);
     std::string crlf;
     for (const char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    EXPECT_WRITES(writeStore(FileEnds::LF), 0, "");
+    EXPECT_WRITES(writeStore(LineEnd::LF), 0, "");
     EXPECT_TRUE(sameBytes(readFile("out.txt"), lf));
-    EXPECT_WRITES(writeStore(FileEnds::CRLF), 0, "");
+    EXPECT_WRITES(writeStore(LineEnd::CRLF), 0, "");
     EXPECT_TRUE(sameBytes(readFile("out.txt"), crlf));
 }
 
@@ -55,7 +55,7 @@ TEST_F(WriteStore, SaysAFailedWriteWithStatusOne)
     EXPECT_EXIT(
         {
             if (!std::freopen("/dev/full", "wb", stdout)) std::exit(99);
-            std::exit(writeStore(FileEnds::LF));
+            std::exit(writeStore(LineEnd::LF));
         },
         ::testing::ExitedWithCode(1),
         ::testing::Eq("quorvandel-testgen: cannot write standard output: No space left on device\n"));
@@ -70,7 +70,7 @@ TEST_F(WriteStore, OneTestIsTheRunsTest)
         if (test != 0 && test != 7 && test != numTests) continue;
         SCOPED_TRACE(test);
         const std::string expected = referenceTest(n, k, q, a, b);
-        EXPECT_WRITES(writeOneTest(test, FileEnds::LF), 0, "");
+        EXPECT_WRITES(writeOneTest(test, LineEnd::LF), 0, "");
         EXPECT_TRUE(sameBytes(readFile("out.txt"), expected));
     }
 }
