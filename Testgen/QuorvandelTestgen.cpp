@@ -74,10 +74,10 @@ void fillRandom(int (*rows)[DIM], int count)
         return;
     }
     // Otherwise a chunk of whole rows at a time, spread into their columns.
-    const int CHUNK_ROWS = 1024;
-    int chunk[CHUNK_ROWS * DIM];
-    for (int i = 0; i < rowCount; i += CHUNK_ROWS) {
-        const int rowsNow = rowCount - i < CHUNK_ROWS ? rowCount - i : CHUNK_ROWS;
+    const int SPREAD_ROWS = 1024;
+    int chunk[SPREAD_ROWS * DIM];
+    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
+        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
         drawCoords(chunk, rowsNow * colCount);
         switch (colCount) {
             case 1:

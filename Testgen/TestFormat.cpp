@@ -151,21 +151,21 @@ char* putRowsOneByOne(Blocks& out, char* p, const int* rows, int stride, int cou
 // placed with one store each: faster than putInt's table copies. With
 // AVX-512, LF lines are made whole in the kernel. A chunk with a number too
 // long for a word (only -1000000 and below) goes one by one.
-const int CHUNK_ROWS = 64;
+const int WORD_ROWS = 64;
 // A line of words stores at most DIM words, each from where the one before
 // ends, and the LF after a CR.
 static_assert(DIM * 8 + 1 <= LINE_ROOM, "a line of words keeps within LINE_ROOM");
-static_assert(CHUNK_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(sizeof block),
+static_assert(WORD_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(sizeof block),
               "a chunk fits a block");
-std::uint64_t chunkWords[CHUNK_ROWS * DIM];
-std::uint32_t chunkSizes[CHUNK_ROWS * DIM];
+std::uint64_t chunkWords[WORD_ROWS * DIM];
+std::uint32_t chunkSizes[WORD_ROWS * DIM];
 
 template <int COLS, LineEnd ENDS>
 char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
-    int columns[CHUNK_ROWS * DIM];
-    for (int i = 0; i < count; i += CHUNK_ROWS) {
-        const int rowsNow = count - i < CHUNK_ROWS ? count - i : CHUNK_ROWS;
+    int columns[WORD_ROWS * DIM];
+    for (int i = 0; i < count; i += WORD_ROWS) {
+        const int rowsNow = count - i < WORD_ROWS ? count - i : WORD_ROWS;
         // The numbers of the chunk one after another: the rows themselves when
         // they lie so.
         const int* values = rows + i * stride;

@@ -8,7 +8,7 @@ namespace {
 
 // 256 rows of five numbers, with their words in the formatter, keep within
 // the first-level cache; smaller chunks cost more in calls than they save.
-const int CHUNK_ROWS = 256;
+const int HOT_ROWS = 256;
 
 template <int COLS>
 QUORVANDEL_ALWAYS_INLINE void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
@@ -57,9 +57,9 @@ QUORVANDEL_ALWAYS_INLINE bool checkChunk(const int* values, int count)
 // platform layer, so that the spreading and the check run in its lanes.
 QUORVANDEL_ALWAYS_INLINE void drawRowsHere(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
 {
-    int chunk[CHUNK_ROWS * DIM];
-    for (int i = 0; i < count; i += CHUNK_ROWS) {
-        const int rowsNow = count - i < CHUNK_ROWS ? count - i : CHUNK_ROWS;
+    int chunk[HOT_ROWS * DIM];
+    for (int i = 0; i < count; i += HOT_ROWS) {
+        const int rowsNow = count - i < HOT_ROWS ? count - i : HOT_ROWS;
         // Full rows lie one after another: drawn straight into them.
         const int* values = &rows[i][0];
         if (k == DIM) {
