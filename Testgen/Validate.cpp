@@ -9,13 +9,36 @@
 #include "Report.h"
 #include "TestReader.h"
 
+bool validateStep(TestReader& r, int step, TestSizes& sizes)
+{
+    switch (step) {
+        case 0:
+            return readNumber(r, "n", "n", 1, MAX, sizes.n);
+        case 1:
+            return readSpace(r);
+        case 2:
+            return readNumber(r, "k", "k", 1, DIM, sizes.k);
+        case 3:
+        case 6:
+            return readLineEnd(r);
+        case 4:
+            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.n);
+        case 5:
+            return readNumber(r, "q", "q", 1, MAX, sizes.q);
+        case 7:
+            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.q);
+        default:
+            return readEnd(r);
+    }
+}
+
 bool validateTest(TestReader& r)
 {
-    int n = 0, k = 0, q = 0;
-    return readNumber(r, "n", "n", 1, MAX, n) && readSpace(r) && readNumber(r, "k", "k", 1, DIM, k) &&
-           readLineEnd(r) && readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, n) &&
-           readNumber(r, "q", "q", 1, MAX, q) && readLineEnd(r) &&
-           readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, q) && readEnd(r);
+    TestSizes sizes = {0, 0, 0};
+    for (int step = 0; step < VALIDATE_STEPS; ++step) {
+        if (!validateStep(r, step, sizes)) return false;
+    }
+    return true;
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Limits.h"
 #include "TestReader.h"
 #include "Validate.h"
 
@@ -30,31 +29,6 @@ bool agree(const TestReader& a, const TestReader& b)
                          std::strcmp(readerMessage(a), readerMessage(b)) == 0);
 }
 
-// The steps of the format, as the validator takes them, on reader r.
-bool step(TestReader& r, int s, int& n, int& k, int& q)
-{
-    switch (s) {
-        case 0:
-            return readNumber(r, "n", "n", 1, MAX, n);
-        case 1:
-            return readSpace(r);
-        case 2:
-            return readNumber(r, "k", "k", 1, DIM, k);
-        case 3:
-        case 6:
-            return readLineEnd(r);
-        case 4:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, n);
-        case 5:
-            return readNumber(r, "q", "q", 1, MAX, q);
-        case 7:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, k, q);
-        default:
-            return readEnd(r);
-    }
-}
-const int STEPS = 9;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -64,13 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f == nullptr) return 0;  // fmemopen refuses size 0 on some C libraries
     readerStartMemory(fromMemory, bytes, size);
     readerStart(fromStream, f);
-    int n1 = 0, k1 = 0, q1 = 0, n2 = 0, k2 = 0, q2 = 0;
+    TestSizes one = {0, 0, 0}, two = {0, 0, 0};
     bool valid = true;
-    for (int s = 0; s < STEPS && valid; ++s) {
-        const bool a = step(fromMemory, s, n1, k1, q1);
-        const bool b = step(fromStream, s, n2, k2, q2);
+    // The validator's own steps, on both readers.
+    for (int s = 0; s < VALIDATE_STEPS && valid; ++s) {
+        const bool a = validateStep(fromMemory, s, one);
+        const bool b = validateStep(fromStream, s, two);
         check(a == b && agree(fromMemory, fromStream), "memory and stream disagree");
-        check(n1 == n2 && k1 == k2 && q1 == q2, "memory and stream read other sizes");
+        check(one.n == two.n && one.k == two.k && one.q == two.q, "memory and stream read other sizes");
         valid = a;
     }
     check(readerError(fromStream) == 0, "a read error from memory");
