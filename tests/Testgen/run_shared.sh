@@ -223,14 +223,7 @@ for sig in TERM HUP INT; do
         case="PID 1 stopped by SIG$sig ${wait_ms} ms after its first file"
         (cd "$dir" && exec env --default-signal=INT "${in_namespace[@]}" "$gen" 2>/dev/null) &
         outer=$!
-        inner=""
-        for _ in $(seq 1 500); do
-            [ -n "$inner" ] || inner=$(pgrep -P "$outer" || true)
-            [ -n "$inner" ] && [ -e "$dir/Quorvandel.00.in" ] || ! kill -0 "$outer" 2>/dev/null && break
-            sleep 0.002
-        done
-        sleep "0.00$wait_ms"
-        [ -z "$inner" ] || kill -s "$sig" "$inner" 2>/dev/null || true
+        stop_when_made "$dir" "$(names 0 0)" "$outer" "$sig" "$wait_ms" child
         status=0
         wait "$outer" || status=$?
         if [ "$status" -eq 0 ]; then

@@ -175,12 +175,7 @@ for i in 1 2 3 4; do
     mkdir "$dir"
     (cd "$dir" && exec env --default-signal=INT "$wine" "$exe" 2>/dev/null) &
     pid=$!
-    for _ in $(seq 1 500); do
-        [ -e "$dir/Quorvandel.00.in" ] || ! kill -0 "$pid" 2>/dev/null && break
-        sleep 0.01
-    done
-    sleep "0.00$((2 * i))"
-    kill -INT "$pid" 2>/dev/null || true
+    stop_when_made "$dir" "$(names 0 0)" "$pid" INT $((2 * i))
     status=0
     wait "$pid" || status=$?
     [ "$status" -eq 3 ] && stopped=$((stopped + 1))

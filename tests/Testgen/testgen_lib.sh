@@ -119,6 +119,21 @@ check_complete_run() {
 # The cases of $USAGE_ERRORS, "ARGS<tab>MESSAGE" a line, without its comments.
 usage_errors() { grep -v '^#' "$USAGE_ERRORS"; }
 
+# Stops a run at a moment: waits until file $2 is in folder $1 (or process
+# $3 has ended), then after $5 milliseconds sends signal $4 to process $3,
+# or, with $6 "child", to its child (the first process of a PID namespace
+# that unshare made).
+stop_when_made() {
+    local dir=$1 name=$2 pid=$3 sig=$4 ms=$5 target=$3
+    for _ in $(seq 1 1000); do
+        [ -e "$dir/$name" ] || ! kill -0 "$pid" 2>/dev/null && break
+        sleep 0.005
+    done
+    [ "${6:-}" != child ] || target=$(pgrep -P "$pid" || true)
+    sleep "$(printf '0.%03d' "$ms")"
+    [ -z "$target" ] || kill -s "$sig" "$target" 2>/dev/null || true
+}
+
 # Ends the script with the verdict.
 finish() {
     if [ "$failures" -ne 0 ]; then
