@@ -104,8 +104,9 @@ int makeFolder(const char* dir);
 // Held from creation until releaseHold, across closing the stream.
 struct FileHold {
     long long h;
-    // Where the file is let go of once renamed (Windows), what it is known
-    // by then: its volume, its index there and its size.
+    // What the file is known by, its volume (device) and its index there
+    // (inode), 0 if not known yet; on Windows, where the file is let go of
+    // once renamed, also its size.
     unsigned long long volume, index, size;
 };
 constexpr FileHold NO_HOLD = {-1, 0, 0, 0};

@@ -151,11 +151,14 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
             return nullptr;
         }
     }
+    struct stat own = {};
+    if (err == 0 && fstat(fd, &own) != 0) err = errno;
     if (err == 0) {
         const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         std::FILE* f = holdFd < 0 ? nullptr : fdopen(fd, "w");
         if (f != nullptr) {
-            hold.h = holdFd;
+            hold = FileHold{holdFd, static_cast<unsigned long long>(own.st_dev),
+                            static_cast<unsigned long long>(own.st_ino), 0};
             return f;
         }
         err = errno;
@@ -186,7 +189,10 @@ int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, boo
 {
     same = false;
     struct stat own = {}, now = {};
-    if (fstat(fdOf(hold), &own) != 0) return errno;
+    // What the file is known by, where createExclusive kept it.
+    own.st_dev = static_cast<dev_t>(hold.volume);
+    own.st_ino = static_cast<ino_t>(hold.index);
+    if (hold.index == 0 && fstat(fdOf(hold), &own) != 0) return errno;
     if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
     same = sameEntry(own, now);
     return 0;
