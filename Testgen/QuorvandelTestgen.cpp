@@ -240,7 +240,8 @@ Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends)
         if (!checkTest()) return Made::BROKEN_LIMIT;
         return putTest(sink, context, ends) ? Made::PUT : Made::REFUSED;
     }
-    return genAndPutTest(PLAN[test][0], PLAN[test][1], PLAN[test][2], sink, context, ends);
+    const PlainRun plain = {genTest, checkSizes, checkCoordinate};
+    return genAndPutTest(PLAN[test][0], PLAN[test][1], PLAN[test][2], sink, context, ends, plain);
 }
 
 void testFileName(int testNum, char (&fileName)[32])

@@ -6,11 +6,21 @@
 
 #include "QuorvandelTestgen.h"
 
+// What the one pass takes from the plain run, handed in by its caller so
+// that this file calls nothing of the run's own: its generator, for sizes
+// beyond the limits, and its checks, which say what they find.
+struct PlainRun {
+    void (*genTest)(int n_, int k_, int q_);
+    bool (*checkSizes)();
+    bool (*checkCoordinate)(int v);
+};
+
 // genTest(n_, k_, q_), checkTest and putTest(sink, context, ends): the same
 // store and generator state after it, and the same bytes or the same report
 // of the first broken limit. After a broken limit of a coordinate, or a
 // refused block, the rest of the test is only drawn. A broken limit may come
 // after some of the bytes were handed on.
-Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends);
+Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends,
+                   const PlainRun& plain);
 
 #endif
