@@ -36,6 +36,16 @@ constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls
 constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds<2>(), ADD3 = jumpAdds<3>();
 
 // The whole of drawCoords, inlined into each copy of it that is compiled for a processor.
+// The coordinates from i to count that fill no whole set of lanes, one by one.
+QUORVANDEL_ALWAYS_INLINE void drawOneByOne(int* out, int i, int count)
+{
+    for (; i < count; ++i) {
+        int r1, r2, r3;
+        runtime::rand3(r1, r2, r3);
+        out[i] = toCoord(rand30Of(r1, r2, r3));
+    }
+}
+
 QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
 {
     std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
@@ -50,11 +60,7 @@ QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
     runtime::randState = s;
-    for (; i < count; ++i) {
-        int r1, r2, r3;
-        runtime::rand3(r1, r2, r3);
-        out[i] = toCoord(rand30Of(r1, r2, r3));
-    }
+    drawOneByOne(out, i, count);
 }
 
 }  // namespace
@@ -116,11 +122,7 @@ QUORVANDEL_AVX512 void drawLanesAvx512(int* out, int count)
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
     runtime::randState = s;
-    for (; i < count; ++i) {
-        int r1, r2, r3;
-        runtime::rand3(r1, r2, r3);
-        out[i] = toCoord(rand30Of(r1, r2, r3));
-    }
+    drawOneByOne(out, i, count);
 }
 
 QUORVANDEL_AVX512 void toCoordsAvx512(const int* r30, int count, int* out)
