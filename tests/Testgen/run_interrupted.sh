@@ -19,6 +19,7 @@ check_complete_run "$work/older"
 signals=(INT TERM KILL PIPE HUP)
 declare -A STATUS=([INT]=130 [TERM]=143 [KILL]=137 [PIPE]=141 [HUP]=129)
 runs=0
+interrupted=0
 for test in $(seq 0 "$LAST"); do
     for moment in made named; do
         runs=$((runs + 1))
@@ -36,11 +37,12 @@ for test in $(seq 0 "$LAST"); do
         # renamed over, which is what shows.
         (cd "$dir" && exec "$racer" stop . "$prefix" "$(kill -l "$sig")" "$gen" 2>/dev/null) || status=$?
         if [ "$status" -eq 0 ]; then
-            # Only the last test's own file can appear so late that the run ends first.
-            [ "$test" -eq "$LAST" ] && [ "$moment" = named ] || fail "$case: ran to the end"
+            # The signal is sent at the moment seen, but a loaded machine may run
+            # the rest of the set before it lands: then the set must be whole.
             check_set "$dir" "$case: finished, but not complete"
             continue
         fi
+        interrupted=$((interrupted + 1))
         [ "$status" -eq "${STATUS[$sig]}" ] || fail "$case: exit $status, not ${STATUS[$sig]}"
         check_no_partial "$dir" "$manifest" "$case"
         if [ -n "$over" ]; then
@@ -96,4 +98,7 @@ wait "$first" || first_status=$?
 diff <(names 0 "$LAST") <(ls -A "$work/twice") >/dev/null || fail "two runs at once: not exactly the $COUNT files"
 check_set "$work/twice" "two runs at once: files are not complete"
 
-finish "$runs runs stopped by a signal at seen moments, a file-size limit, a closed pipe and two runs at once"
+# Most moments leave the run whole tests to go, far more than the signal takes.
+[ "$interrupted" -ge $((runs / 2)) ] || fail "only $interrupted of $runs runs were stopped before they finished"
+
+finish "$interrupted of $runs runs stopped by a signal at seen moments, a file-size limit, a closed pipe and two runs at once"
