@@ -140,9 +140,13 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
         // leftover this very moment, and may remove it.
         err = errno == EWOULDBLOCK ? EEXIST : errno;
     }
+    struct stat own = {};
+    if (err == 0 && fstat(fd, &own) != 0) err = errno;
+    const FileHold made = {fd, static_cast<unsigned long long>(own.st_dev),
+                           static_cast<unsigned long long>(own.st_ino), 0};
     bool same = false;
     if (err == 0) {
-        err = isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same);
+        err = isHeldFile(folder, name, made, same);
         // Another run took it for a leftover and removed it before the lock:
         // what stands there now is not this run's.
         if (err == 0 && !same) {
@@ -151,20 +155,18 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
             return nullptr;
         }
     }
-    struct stat own = {};
-    if (err == 0 && fstat(fd, &own) != 0) err = errno;
     if (err == 0) {
         const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
         std::FILE* f = holdFd < 0 ? nullptr : fdopen(fd, "w");
         if (f != nullptr) {
-            hold = FileHold{holdFd, static_cast<unsigned long long>(own.st_dev),
-                            static_cast<unsigned long long>(own.st_ino), 0};
+            hold = made;
+            hold.h = holdFd;
             return f;
         }
         err = errno;
         if (holdFd >= 0) close(holdFd);
     }
-    removeErr = removeHeld(folder, name, FileHold{fd, 0, 0, 0});
+    removeErr = removeHeld(folder, name, made);
     close(fd);
     return nullptr;
 }
