@@ -85,6 +85,9 @@ struct Folder {
     // Only its owner, this user, can change its entries (POSIX): nobody
     // else can have taken a name that this user's process made there.
     bool mine;
+    // The permissions a new file gets (POSIX: 0666 less the umask, read
+    // when the folder is opened).
+    unsigned int fileMode;
 #ifdef _WIN32
     // Its final path, which the names are joined to.
     wchar_t path[PATH_ROOM];
@@ -120,9 +123,9 @@ constexpr FileHold NO_HOLD = {-1, 0, 0, 0};
 // failed, when it stays behind.
 std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr);
 void releaseHold(FileHold& hold);
-// Gives the held file the permissions any new file gets (0666 less the
-// umask on POSIX): 0 or errno.
-int publishHeld(const FileHold& hold);
+// Gives the held file the permissions any new file gets in folder
+// (POSIX): 0 or errno.
+int publishHeld(const Folder& folder, const FileHold& hold);
 // After the held file got its final name: where an open file keeps others
 // from replacing it (Windows), lets go of it, and keeps what it is known by
 // for the looks below; elsewhere it stays held.
@@ -205,17 +208,17 @@ constexpr bool BACKSLASH_SEPARATES = true;
 constexpr bool BACKSLASH_SEPARATES = false;
 #endif
 
-// dir/name into path, name alone for the current folder "."; no second
-// separator after one that dir ends with. False if it does not fit.
-inline bool joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
+// dir/name into path, for messages: name alone for the current folder "."
+// or where the whole does not fit; no second separator after one that dir
+// ends with.
+inline void joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
 {
     const std::size_t dirLen = std::strlen(dir);
     const bool here = std::strcmp(dir, ".") == 0;
     const char last = dirLen > 0 ? dir[dirLen - 1] : '\0';
     const bool hasSeparator = last == '/' || (BACKSLASH_SEPARATES && last == '\\');
-    const int len = here ? std::snprintf(path, sizeof path, "%s", name)
-                         : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
-    return len >= 0 && len < static_cast<int>(sizeof path);
+    const int len = here ? -1 : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
+    if (len < 0 || len >= static_cast<int>(sizeof path)) std::snprintf(path, sizeof path, "%s", name);
 }
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).

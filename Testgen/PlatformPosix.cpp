@@ -98,6 +98,7 @@ int openFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
     folder.mine = false;
+    folder.fileMode = 0;
     // Non-blocking, so that a FIFO under the name fails at once as not a folder.
     const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -109,6 +110,9 @@ int openFolder(const char* dir, Folder& folder)
     }
     folder.h = fd;
     folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    folder.fileMode = 0666 & ~mask;
     return 0;
 }
 
@@ -178,11 +182,9 @@ void releaseHold(FileHold& hold)
     hold = NO_HOLD;
 }
 
-int publishHeld(const FileHold& hold)
+int publishHeld(const Folder& folder, const FileHold& hold)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return fchmod(fdOf(hold), 0666 & ~mask) == 0 ? 0 : errno;
+    return fchmod(fdOf(hold), static_cast<mode_t>(folder.fileMode)) == 0 ? 0 : errno;
 }
 
 void settleHeld(FileHold&) {}

@@ -169,6 +169,7 @@ int openFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
     folder.mine = false;
+    folder.fileMode = 0;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!widen(dir, wide, PATH_ROOM, err)) return err;
@@ -261,7 +262,7 @@ void releaseHold(FileHold& hold)
     hold = NO_HOLD;
 }
 
-int publishHeld(const FileHold&) { return 0; }
+int publishHeld(const Folder&, const FileHold&) { return 0; }
 
 void settleHeld(FileHold& hold)
 {

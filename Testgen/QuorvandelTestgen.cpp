@@ -149,17 +149,23 @@ bool writeBlock(void* file, const char* data, std::size_t len)
 // valid, nor the run reported as a success: said, and false for the caller
 // to pass on. removeErr tells why the temporary file of file could not be
 // removed, if so.
-bool failWrite(const RunSettings& run, const char* path, const Replacement& file, int err, int removeErr = 0)
+// What a failure to write (doing "write") or to check ("check") the file
+// under path says: another program's doing, or the system's reason.
+void sayFileFailure(const char* doing, const char* path, int err)
 {
     if (err == REPLACED) {
         say("%s was replaced by another program during the run", path);
     } else {
-        sayError(err, "cannot write %s", path);
+        sayError(err, "cannot %s %s", doing, path);
     }
+}
+
+bool failWrite(const RunSettings& run, const char* path, const Replacement& file, int err, int removeErr = 0)
+{
+    sayFileFailure("write", path, err);
     if (removeErr != 0) {
         char temp[platform::PATH_ROOM];
-        if (!platform::joinPath(temp, run.folderName, file.temp))
-            std::snprintf(temp, sizeof temp, "%s", file.temp);
+        platform::joinPath(temp, run.folderName, file.temp);
         sayError(removeErr, "cannot remove %s", temp);
     }
     return false;
@@ -175,12 +181,6 @@ bool failWrite(const RunSettings& run, const char* path, const Replacement& file
     if (err == 0) err = commitReplace(file, removeErr);
     if (err != 0) failWrite(run, path, file, err, removeErr);
     std::exit(1);
-}
-
-// Messages name the file as the folder was given.
-void displayPath(const RunSettings& run, const char* fileName, char (&path)[platform::PATH_ROOM])
-{
-    if (!platform::joinPath(path, run.folderName, fileName)) std::snprintf(path, sizeof path, "%s", fileName);
 }
 
 bool isTestName(const char* name, std::size_t len)
@@ -293,7 +293,8 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     char fileName[32];
     testFileName(testNum, fileName);
     char path[platform::PATH_ROOM];
-    displayPath(run, fileName, path);
+    // Messages name the file as the folder was given.
+    platform::joinPath(path, run.folderName, fileName);
     if (!make && !checkTest()) failCheck(run, fileName, path, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
@@ -380,14 +381,12 @@ int runPlan(const char* folder, LineEnd ends, bool quiet)
     for (int test = 0; test <= numTests && status == 0; ++test) {
         char fileName[32], path[platform::PATH_ROOM];
         testFileName(test, fileName);
-        displayPath(run, fileName, path);
+        platform::joinPath(path, run.folderName, fileName);
         err = checkReplaced(written[test]);
-        if (err == REPLACED) {
-            say("%s was replaced by another program during the run", path);
-        } else if (err != 0) {
-            sayError(err, "cannot check %s", path);
+        if (err != 0) {
+            sayFileFailure("check", path, err);
+            status = 1;
         }
-        if (err != 0) status = 1;
     }
     for (Replacement& file : written) releaseReplace(file);
     if (status == 0) removeLeftovers(run.folder, folder, isTestName);

@@ -34,19 +34,6 @@ void activate(Replacement& r)
     activeList = &r;
 }
 
-// Takes r out of the active list; the stop signals must be held.
-void deactivate(Replacement& r)
-{
-    r.active = 0;
-    for (Replacement** at = &activeList; *at != nullptr; at = &(*at)->next) {
-        if (*at == &r) {
-            *at = r.next;
-            break;
-        }
-    }
-    r.next = nullptr;
-}
-
 // r.target, a dot, the unique part and TEMP_SUFFIX into r.temp; false if too long.
 bool makeTempName(Replacement& r, std::uint64_t unique)
 {
@@ -61,13 +48,26 @@ bool makeTempName(Replacement& r, std::uint64_t unique)
     return true;
 }
 
-// Forgets the temporary file, which no longer exists under its name, and
-// lets go of it.
-void endActive(Replacement& r)
+// Takes r out of the list a stop signal cleans up: its temporary file no
+// longer exists under its name.
+void leaveActiveList(Replacement& r)
 {
     platform::holdStopSignals();
-    deactivate(r);
+    r.active = 0;
+    for (Replacement** at = &activeList; *at != nullptr; at = &(*at)->next) {
+        if (*at == &r) {
+            *at = r.next;
+            break;
+        }
+    }
+    r.next = nullptr;
     platform::releaseStopSignals();
+}
+
+// The same, and lets go of the file.
+void endActive(Replacement& r)
+{
+    leaveActiveList(r);
     platform::releaseHold(r.hold);
 }
 
@@ -85,7 +85,7 @@ void removeIfLeftover(const char* name, void* context)
     const int err = platform::removeIfAbandoned(*scan.folder, name);
     if (err == 0) return;
     char path[platform::PATH_ROOM];
-    if (!platform::joinPath(path, scan.folderName, name)) std::snprintf(path, sizeof path, "%s", name);
+    platform::joinPath(path, scan.folderName, name);
     sayError(err, "cannot remove %s", path);
 }
 
@@ -128,7 +128,7 @@ int commitReplace(Replacement& r, int& removeErr)
     r.stream = nullptr;
     stopIfSignalled();
     // Still held while it is renamed, so that no other run takes it for a leftover.
-    if (err == 0) err = platform::publishHeld(r.hold);
+    if (err == 0) err = platform::publishHeld(*r.folder, r.hold);
     // Another program may have renamed it away, and what it put in its
     // place must not go under the target.
     bool same = false;
@@ -145,9 +145,7 @@ int commitReplace(Replacement& r, int& removeErr)
         }
         return err;
     }
-    platform::holdStopSignals();
-    deactivate(r);
-    platform::releaseStopSignals();
+    leaveActiveList(r);
     // Kept, or what it is known by, to check the target against.
     platform::settleHeld(r.hold);
     return checkReplaced(r);

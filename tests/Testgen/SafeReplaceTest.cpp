@@ -63,13 +63,16 @@ mode_t modeOf(const std::string& name)
 
 TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
 {
+    // The umask in force when the folder is opened decides.
     const mode_t oldMask = umask(022);
+    platform::Folder folder;
+    ASSERT_EQ(platform::openFolder(".", folder), 0);
     writeFile("Quorvandel.01.in", "old\n");
     std::string temps[2];
     for (std::string& temp : temps) {
         Replacement r;
         int removeErr = -1;
-        ASSERT_EQ(beginReplace(r, here_, "Quorvandel.01.in", removeErr), 0);
+        ASSERT_EQ(beginReplace(r, folder, "Quorvandel.01.in", removeErr), 0);
         EXPECT_EQ(removeErr, 0);
         std::fputs("new\n", r.stream);
         std::fflush(r.stream);
@@ -88,6 +91,7 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
         releaseReplace(r);
     }
     EXPECT_NE(temps[0], temps[1]) << "two replacements, one temporary name";
+    platform::closeFolder(folder);
     umask(oldMask);
 }
 
