@@ -93,26 +93,39 @@ struct Folder {
     wchar_t path[PATH_ROOM];
 #endif
 };
+// Makes sure that descriptors 0, 1 and 2 are open, so that no file the
+// program opens lands on one: a closed one is opened on the null device,
+// 0 for writing only and 1 and 2 for reading only, so that using it fails
+// with EBADF as a closed one does. 0, or the errno of that open.
+int guardStandardDescriptors();
+
 // Opens folder dir, following a symbolic link there once: 0, or the errno
 // of the failure (ENOTDIR for anything but a folder).
 int openFolder(const char* dir, Folder& folder);
 void closeFolder(Folder& folder);
-// Makes folder dir, whose parent must exist: 0 if made or if something
-// stands there already (openFolder tells what), or the errno of the failure.
-int makeFolder(const char* dir);
+// Makes folder dir, whose parent must exist, in that parent, and opens it
+// there as openFolder does, but without following whatever was put in its
+// place meanwhile (ELOOP for a symbolic link), and only as a folder of this
+// user's: 0; EEXIST, with nothing opened, if something stood there already
+// (openFolder takes it as given); or the errno of the failure, made telling
+// whether the folder had been made.
+int makeFolder(const char* dir, Folder& folder, bool& made);
+
+// What a file is known by whatever its name: its volume (device) and its
+// index there (inode).
+struct FileId {
+    unsigned long long volume, index;
+};
 
 // What tells other processes that a file created by createExclusive is
 // still in use by a live process: an exclusive lock on POSIX, an open handle
-// on Windows; also what the file is known by once its name has changed.
-// Held from creation until releaseHold, across closing the stream.
+// on Windows; and what the file is known by. Held from creation until
+// settleHeld or releaseHold, across closing the stream.
 struct FileHold {
     long long h;
-    // What the file is known by, its volume (device) and its index there
-    // (inode), 0 if not known yet; on Windows, where the file is let go of
-    // once renamed, also its size.
-    unsigned long long volume, index, size;
+    FileId id;
 };
-constexpr FileHold NO_HOLD = {-1, 0, 0, 0};
+constexpr FileHold NO_HOLD = {-1, {0, 0}};
 
 // Creates name in folder, which must not exist there (a symbolic link or
 // anything else there fails with EEXIST), readable and writable by this user
@@ -127,33 +140,18 @@ void releaseHold(FileHold& hold);
 // (POSIX): 0 or errno.
 int publishHeld(const Folder& folder, const FileHold& hold);
 // After the held file got its final name: where an open file keeps others
-// from replacing it (Windows), lets go of it, and keeps what it is known by
-// for the looks below; elsewhere it stays held.
+// from replacing it (Windows), lets go of it; elsewhere it stays held. Its
+// id stays, for the looks below.
 void settleHeld(FileHold& hold);
-// Whether name in folder, not followed, is the held file: 0 with same set,
-// or the errno of a failed look. Async-signal-safe on POSIX.
-int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same);
-// Whether name in folder is a regular file of this user's, of one link,
-// with exactly the bytes of the held file (which another run at the same
-// time may have written; of a settled file on Windows, its size): 0 with
-// same set, or errno.
-int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same);
-// Whether the first size bytes that readMine and readTheirs give, each
-// called as (buffer, count, offset) for the count read or -1, are the same:
-// 1 or 0, or -1 when a read fails or ends early. For the platform files.
-template <typename ReadMine, typename ReadTheirs>
-int sameBytesRead(ReadMine readMine, ReadTheirs readTheirs, long long size)
-{
-    static char mine[1 << 16], theirs[sizeof mine];
-    for (long long at = 0; at < size;) {
-        const long long want = size - at < static_cast<long long>(sizeof mine) ? size - at : sizeof mine;
-        const long long got = readMine(mine, static_cast<std::size_t>(want), at);
-        if (got <= 0 || readTheirs(theirs, static_cast<std::size_t>(got), at) != got) return -1;
-        if (std::memcmp(mine, theirs, static_cast<std::size_t>(got)) != 0) return 0;
-        at += got;
-    }
-    return 1;
-}
+// Whether name in folder, not followed, is the file id: 0 with same set
+// (false where nothing is there), or the errno of a failed look.
+// Async-signal-safe on POSIX.
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same);
+// Opens name in folder, not followed, for reading as a binary stream, only
+// if it is a regular file of this user's of one link (another run's, say),
+// with its id: nullptr with err 0 where something else is there or
+// nothing, or with the errno of a failure.
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err);
 // Removes name from folder if it still is the held file (or the folder is
 // this user's alone): 0, also when it is not, or the errno of a failed
 // look or removal. Never removes a folder; async-signal-safe on POSIX.
@@ -162,15 +160,17 @@ int removeHeld(const Folder& folder, const char* name, const FileHold& hold);
 // retries for a while a file that another program holds open.
 int replaceFile(const Folder& folder, const char* from, const char* to);
 // Removes name from folder if it is a regular file of this user's that no
-// live process holds (see FileHold) and nothing else links to: 0, or the
-// errno of a failed removal. Anything in doubt is kept.
+// live process holds (see FileHold) and nothing else links to: 0, also
+// when name is gone, is something else or is held, or the errno of a look,
+// an open, a lock or a removal that failed. Anything in doubt is kept.
 int removeIfAbandoned(const Folder& folder, const char* name);
 // Calls visit with the name of every entry of folder; 0 or errno, also
 // when the listing fails part way.
 int forEachFile(const Folder& folder, void (*visit)(const char* name, void* context), void* context);
 // Opens name in folder for reading as a binary stream only if it is a
-// regular file, without blocking on anything else (a FIFO, a device):
-// nullptr with err set on failure, or err 0 and notRegular set.
+// regular file, following a symbolic link, and never opens anything else
+// (a FIFO, a device): nullptr with err set on failure, or err 0 and
+// notRegular set.
 std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err);
 
 // Writes all len bytes at data to binary stream, which nothing is written

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "Platform.h"
@@ -58,9 +59,22 @@ extern "C" void onStopSignal(int sig)
 int fdOf(const Folder& folder) { return static_cast<int>(folder.h); }
 int fdOf(const FileHold& hold) { return static_cast<int>(hold.h); }
 
-bool sameEntry(const struct stat& x, const struct stat& y)
+FileId idOf(const struct stat& info)
 {
-    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+    return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
+
+// The folder's settings, read when it is opened.
+void settle(Folder& folder, int fd, const struct stat& info)
+{
+    folder.h = fd;
+    // Writable by nobody else: nobody else can have taken a name there.
+    folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    folder.fileMode = 0666 & ~mask;
 }
 
 // Where locks do not work at all (some network file systems), a file
@@ -94,6 +108,21 @@ int pendingStopSignal() { return 0; }
 
 [[noreturn]] void dieBySignal(int sig) { dieNow(sig); }
 
+int guardStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor, which is fd, as those below it are open.
+        const int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (opened < 0) return errno;
+        if (opened != fd) {
+            close(opened);
+            return EBADF;
+        }
+    }
+    return 0;
+}
+
 int openFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
@@ -108,11 +137,7 @@ int openFolder(const char* dir, Folder& folder)
         close(fd);
         return err;
     }
-    folder.h = fd;
-    folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    const mode_t mask = umask(0);
-    umask(mask);
-    folder.fileMode = 0666 & ~mask;
+    settle(folder, fd, info);
     return 0;
 }
 
@@ -122,7 +147,52 @@ void closeFolder(Folder& folder)
     folder.h = -1;
 }
 
-int makeFolder(const char* dir) { return mkdir(dir, 0777) == 0 || errno == EEXIST ? 0 : errno; }
+int makeFolder(const char* dir, Folder& folder, bool& made)
+{
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    made = false;
+    // The last part of the path, without the slashes after it: a trailing
+    // slash would follow a symbolic link put in the folder's place.
+    std::size_t end = std::strlen(dir);
+    while (end > 1 && dir[end - 1] == '/') --end;
+    std::size_t start = end;
+    while (start > 0 && dir[start - 1] != '/') --start;
+    char parent[PATH_ROOM], name[NAME_ROOM];
+    if (start >= sizeof parent || end - start >= sizeof name) return ENAMETOOLONG;
+    if (start == 0) {
+        std::memcpy(parent, ".", 2);
+    } else {
+        std::memcpy(parent, dir, start);
+        parent[start] = '\0';
+    }
+    std::memcpy(name, dir + start, end - start);
+    name[end - start] = '\0';
+    // The root, or a path that ends in "." or "..": there already.
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return EEXIST;
+    const int up = open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (up < 0) return errno;
+    int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
+    made = err == 0;
+    const int fd = err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (err == 0 && fd < 0) err = errno;
+    close(up);
+    if (err != 0) return err;
+    struct stat info = {};
+    if (fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (info.st_uid != geteuid()) {
+        // Another user's folder, put in its place: not the one made here.
+        err = EPERM;
+    }
+    if (err != 0) {
+        close(fd);
+        return err;
+    }
+    settle(folder, fd, info);
+    return 0;
+}
 
 std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
 {
@@ -146,11 +216,10 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
     }
     struct stat own = {};
     if (err == 0 && fstat(fd, &own) != 0) err = errno;
-    const FileHold made = {fd, static_cast<unsigned long long>(own.st_dev),
-                           static_cast<unsigned long long>(own.st_ino), 0};
+    const FileHold made = {fd, idOf(own)};
     bool same = false;
     if (err == 0) {
-        err = isHeldFile(folder, name, made, same);
+        err = isFile(folder, name, made.id, same);
         // Another run took it for a leftover and removed it before the lock:
         // what stands there now is not this run's.
         if (err == 0 && !same) {
@@ -189,53 +258,41 @@ int publishHeld(const Folder& folder, const FileHold& hold)
 
 void settleHeld(FileHold&) {}
 
-int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
 {
     same = false;
-    struct stat own = {}, now = {};
-    // What the file is known by, where createExclusive kept it.
-    own.st_dev = static_cast<dev_t>(hold.volume);
-    own.st_ino = static_cast<ino_t>(hold.index);
-    if (hold.index == 0 && fstat(fdOf(hold), &own) != 0) return errno;
+    struct stat now = {};
     if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    same = sameEntry(own, now);
+    same = sameId(id, idOf(now));
     return 0;
 }
 
-int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
 {
-    same = false;
+    err = 0;
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
-    struct stat own = {}, theirs = {};
-    int err = 0;
-    if (fstat(fdOf(hold), &own) != 0 || fstat(fd, &theirs) != 0) {
-        err = errno;
-    } else if (S_ISREG(theirs.st_mode) && theirs.st_uid == geteuid() && theirs.st_nlink == 1 &&
-               theirs.st_size == own.st_size) {
-        errno = 0;
-        const int result = sameBytesRead(
-            [&](char* buf, std::size_t len, long long at) {
-                return static_cast<long long>(pread(fdOf(hold), buf, len, static_cast<off_t>(at)));
-            },
-            [&](char* buf, std::size_t len, long long at) {
-                return static_cast<long long>(pread(fd, buf, len, static_cast<off_t>(at)));
-            },
-            own.st_size);
-        same = result == 1;
-        // A file that ends early, being written meanwhile, is simply not the same.
-        if (result < 0 && errno != 0) err = errno;
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ELOOP) err = errno;
+        return nullptr;
     }
-    close(fd);
-    if (err != 0) same = false;
-    return err;
+    struct stat info = {};
+    std::FILE* f = nullptr;
+    if (fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1) {
+        id = idOf(info);
+        f = fdopen(fd, "rb");
+        if (f == nullptr) err = errno;
+    }
+    if (f == nullptr) close(fd);
+    return f;
 }
 
 int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
 {
     if (!folder.mine) {
         bool same = false;
-        if (const int err = isHeldFile(folder, name, hold, same)) return err;
+        if (const int err = isFile(folder, name, hold.id, same)) return err;
         if (!same) return 0;
     }
     // unlinkat without AT_REMOVEDIR never removes a folder.
@@ -249,15 +306,24 @@ int replaceFile(const Folder& folder, const char* from, const char* to)
 
 int removeIfAbandoned(const Folder& folder, const char* name)
 {
+    // Looked at before it is opened: what is not this user's plain file of
+    // one link is none of this program's leftovers, and is left alone unsaid.
+    struct stat seen = {};
+    if (fstatat(fdOf(folder), name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != geteuid() || seen.st_nlink != 1) return 0;
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
     int err = 0;
     struct stat own = {};
     bool same = false;
-    // Only a plain file of this user's that no process holds, still under this name.
-    if (fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && own.st_uid == geteuid() && own.st_nlink == 1 &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && isHeldFile(folder, name, FileHold{fd, 0, 0, 0}, same) == 0 &&
-        same) {
+    if (fstat(fd, &own) != 0) {
+        err = errno;
+    } else if (!sameId(idOf(own), idOf(seen))) {
+        // Replaced since the look: looked at again by the next run.
+    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held by a live run; or, where locks do not work, never known to be dead.
+        if (errno != EWOULDBLOCK && !locksUnsupported(errno)) err = errno;
+    } else if ((err = isFile(folder, name, idOf(own), same)) == 0 && same) {
         // Removed while locked, so that a run that just made it finds it gone.
         if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
     }
@@ -296,14 +362,25 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 {
     notRegular = false;
     err = 0;
-    // Non-blocking, so that a FIFO with no writer does not hang the open.
+    // Looked at first, so that a FIFO or a device is never opened: opening
+    // one may block, or act (a tape, a terminal).
+    struct stat seen = {};
+    if (fstatat(fdOf(folder), name, &seen, 0) != 0) {
+        err = errno;
+        return nullptr;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        notRegular = true;
+        return nullptr;
+    }
+    // Non-blocking all the same, against a FIFO put there since the look.
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return nullptr;
     }
     struct stat info = {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), idOf(seen))) {
         notRegular = true;
         close(fd);
         return nullptr;

@@ -125,21 +125,45 @@ HANDLE openToLook(const wchar_t* wide)
                        nullptr);
 }
 
-bool sameEntry(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y)
+FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
-    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-           x.nFileIndexLow == y.nFileIndexLow;
+    return {info.dwVolumeSerialNumber,
+            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// Reads up to len bytes at offset at of h: the count, or -1.
-long long readAt(HANDLE h, char* buf, DWORD len, long long at)
+bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
+
+// Opens the folder under wide path with flags besides the usual ones, as a
+// folder only, reparse points refused with ELOOP where they are not followed.
+int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
 {
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD got = 0;
-    if (!ReadFile(h, buf, len, &got, &where)) return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-    return got;
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    // Without delete sharing: nobody can rename or remove it while it is open.
+    const HANDLE h =
+        CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    int err = 0;
+    if (!GetFileInformationByHandle(h, &info)) {
+        err = errnoOf(GetLastError());
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        err = ELOOP;
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        err = ENOTDIR;
+    } else {
+        const DWORD len = GetFinalPathNameByHandleW(h, folder.path, PATH_ROOM, FILE_NAME_NORMALIZED);
+        if (len == 0) err = errnoOf(GetLastError());
+        if (len >= static_cast<DWORD>(PATH_ROOM)) err = ENAMETOOLONG;
+    }
+    if (err != 0) {
+        CloseHandle(h);
+        return err;
+    }
+    folder.h = static_cast<long long>(reinterpret_cast<intptr_t>(h));
+    return 0;
 }
 
 }  // namespace
@@ -165,35 +189,15 @@ int pendingStopSignal() { return pendingSignal; }
     std::_Exit(128 + sig);
 }
 
+int guardStandardDescriptors() { return 0; }
+
 int openFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
-    folder.mine = false;
-    folder.fileMode = 0;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!widen(dir, wide, PATH_ROOM, err)) return err;
-    // Without delete sharing: nobody can rename or remove it while it is open.
-    const HANDLE h =
-        CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) {
-        err = errnoOf(GetLastError());
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        err = ENOTDIR;
-    } else {
-        const DWORD len = GetFinalPathNameByHandleW(h, folder.path, PATH_ROOM, FILE_NAME_NORMALIZED);
-        if (len == 0) err = errnoOf(GetLastError());
-        if (len >= static_cast<DWORD>(PATH_ROOM)) err = ENAMETOOLONG;
-    }
-    if (err != 0) {
-        CloseHandle(h);
-        return err;
-    }
-    folder.h = static_cast<long long>(reinterpret_cast<intptr_t>(h));
-    return 0;
+    return openFolderAt(wide, 0, folder);
 }
 
 void closeFolder(Folder& folder)
@@ -202,14 +206,20 @@ void closeFolder(Folder& folder)
     folder.h = -1;
 }
 
-int makeFolder(const char* dir)
+int makeFolder(const char* dir, Folder& folder, bool& made)
 {
+    folder.h = -1;
+    made = false;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!widen(dir, wide, PATH_ROOM, err)) return err;
-    if (CreateDirectoryW(wide, nullptr)) return 0;
-    const DWORD e = GetLastError();
-    return e == ERROR_ALREADY_EXISTS ? 0 : errnoOf(e);
+    if (!CreateDirectoryW(wide, nullptr)) {
+        const DWORD e = GetLastError();
+        return e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e);
+    }
+    made = true;
+    // Not followed: a link or junction put in its place meanwhile is refused.
+    return openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder);
 }
 
 std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
@@ -234,9 +244,11 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
     const int fd = marker == INVALID_HANDLE_VALUE
                        ? -1
                        : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "wb");
+    BY_HANDLE_FILE_INFORMATION info;
+    std::FILE* f = fd == -1 || !GetFileInformationByHandle(marker, &info) ? nullptr : _fdopen(fd, "wb");
     if (f != nullptr) {
         hold.h = static_cast<long long>(reinterpret_cast<intptr_t>(marker));
+        hold.id = idOf(info);
         return f;
     }
     err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
@@ -246,8 +258,11 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
         CloseHandle(h);
     }
     if (marker != INVALID_HANDLE_VALUE) {
-        removeErr = removeHeld(folder, name,
-                               FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), 0, 0, 0});
+        BY_HANDLE_FILE_INFORMATION made;
+        removeErr = GetFileInformationByHandle(marker, &made)
+                        ? removeHeld(folder, name,
+                                     FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), idOf(made)})
+                        : errnoOf(GetLastError());
         CloseHandle(marker);
     } else if (!DeleteFileW(wide)) {
         removeErr = errnoOf(GetLastError());
@@ -266,93 +281,69 @@ int publishHeld(const Folder&, const FileHold&) { return 0; }
 
 void settleHeld(FileHold& hold)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (hold.h == NO_HOLD.h || !GetFileInformationByHandle(handleOf(hold), &info)) return;
-    hold.volume = info.dwVolumeSerialNumber;
-    hold.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    hold.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (hold.h == NO_HOLD.h) return;
     CloseHandle(handleOf(hold));
     hold.h = NO_HOLD.h;
 }
 
-int isHeldFile(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
 {
     same = false;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!pathIn(folder, name, wide, err)) return err;
-    BY_HANDLE_FILE_INFORMATION own, now;
-    if (hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own))
-        return errnoOf(GetLastError());
     const HANDLE h = openToLook(wide);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
         return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
     }
+    BY_HANDLE_FILE_INFORMATION now;
     if (!GetFileInformationByHandle(h, &now)) {
         err = errnoOf(GetLastError());
-    } else if (hold.h != NO_HOLD.h) {
-        same = sameEntry(own, now);
     } else {
-        same =
-            now.dwVolumeSerialNumber == hold.volume &&
-            ((static_cast<unsigned long long>(now.nFileIndexHigh) << 32) | now.nFileIndexLow) == hold.index;
+        same = sameId(idOf(now), id);
     }
     CloseHandle(h);
     return err;
 }
 
-int hasHeldBytes(const Folder& folder, const char* name, const FileHold& hold, bool& same)
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
 {
-    same = false;
+    err = 0;
     wchar_t wide[PATH_ROOM];
-    int err = 0;
-    if (!pathIn(folder, name, wide, err)) return err;
+    if (!pathIn(folder, name, wide, err)) return nullptr;
     const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
+        if (e != ERROR_FILE_NOT_FOUND) err = errnoOf(e);
+        return nullptr;
     }
-    BY_HANDLE_FILE_INFORMATION own, theirs;
-    if (hold.h == NO_HOLD.h) {
-        own.nFileSizeHigh = static_cast<DWORD>(hold.size >> 32);
-        own.nFileSizeLow = static_cast<DWORD>(hold.size);
-    }
-    if ((hold.h != NO_HOLD.h && !GetFileInformationByHandle(handleOf(hold), &own)) ||
-        !GetFileInformationByHandle(h, &theirs)) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
         err = errnoOf(GetLastError());
-    } else if ((theirs.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-               theirs.nNumberOfLinks == 1 && theirs.nFileSizeHigh == own.nFileSizeHigh &&
-               theirs.nFileSizeLow == own.nFileSizeLow) {
-        const long long size = (static_cast<long long>(own.nFileSizeHigh) << 32) | own.nFileSizeLow;
-        // A settled file is no longer at hand to compare with: its size must do.
-        if (hold.h == NO_HOLD.h) {
-            CloseHandle(h);
-            same = true;
-            return 0;
+    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+               info.nNumberOfLinks == 1) {
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+        std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
+        if (f != nullptr) {
+            id = idOf(info);
+            return f;
         }
-        SetLastError(0);
-        const int result = sameBytesRead(
-            [&](char* buf, std::size_t len, long long at) {
-                return readAt(handleOf(hold), buf, static_cast<DWORD>(len), at);
-            },
-            [&](char* buf, std::size_t len, long long at) {
-                return readAt(h, buf, static_cast<DWORD>(len), at);
-            },
-            size);
-        same = result == 1;
-        if (result < 0 && GetLastError() != 0) err = errnoOf(GetLastError());
+        err = errno != 0 ? errno : EIO;
+        if (fd != -1) {
+            _close(fd);
+            return nullptr;
+        }
     }
     CloseHandle(h);
-    if (err != 0) same = false;
-    return err;
+    return nullptr;
 }
 
 int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
 {
     bool same = false;
-    if (const int err = isHeldFile(folder, name, hold, same)) return err;
+    if (const int err = isFile(folder, name, hold.id, same)) return err;
     if (!same) return 0;
     wchar_t wide[PATH_ROOM];
     int err = 0;

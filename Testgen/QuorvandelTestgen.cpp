@@ -318,6 +318,71 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     return err == 0 || failWrite(run, path, written, err, removeErr);
 }
 
+// A file being compared with the bytes of a test as they are made again.
+struct Match {
+    std::FILE* file;
+    bool same;
+};
+
+bool matchBlock(void* context, const char* data, std::size_t len)
+{
+    Match& m = *static_cast<Match*>(context);
+    static char theirs[1 << 16];
+    while (m.same && len > 0) {
+        const std::size_t want = len < sizeof theirs ? len : sizeof theirs;
+        m.same = std::fread(theirs, 1, want, m.file) == want && std::memcmp(theirs, data, want) == 0;
+        data += want;
+        len -= want;
+    }
+    return m.same;
+}
+
+// Whether file holds exactly the bytes of test testNum of the plan (made
+// again, which changes the store), or with make false, of the store as it
+// stands: 1 or 0, or -1 with errno set when it cannot be read.
+int holdsTest(std::FILE* file, int testNum, bool make, LineEnd ends)
+{
+    Match m = {file, true};
+    if (make) {
+        seekTest(testNum);
+        makeAndPutTest(testNum, matchBlock, &m, ends);
+    } else {
+        putTest(matchBlock, &m, ends);
+    }
+    if (m.same && std::fgetc(file) != EOF) m.same = false;
+    if (std::ferror(file)) return -1;
+    return m.same ? 1 : 0;
+}
+
+// Success means that every name leads to a complete file of the set, and
+// that each still did at the last look, which is quick: where a name led
+// to another file (another run's, at the same time) whose bytes had to be
+// compared, all are looked at once more after that.
+bool checkWritten(const RunSettings& run, Replacement* written, int first, int last, bool make)
+{
+    bool compared = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int test = first; test <= last; ++test) {
+            char fileName[32], path[platform::PATH_ROOM];
+            testFileName(test, fileName);
+            platform::joinPath(path, run.folderName, fileName);
+            bool read = false;
+            const int err = pass == 1 ? checkStillSeen(written[test - first])
+                                      : checkReplaced(
+                                            written[test - first],
+                                            [&](std::FILE* f) { return holdsTest(f, test, make, run.ends); },
+                                            read);
+            compared = compared || read;
+            if (err != 0) {
+                sayFileFailure("check", path, err);
+                return false;
+            }
+        }
+        if (!compared) break;
+    }
+    return true;
+}
+
 // A run going through the plan: where it writes, the file of each test, and
 // whether it says its progress.
 struct Writing {
@@ -337,7 +402,7 @@ bool writeNextTest(int test, void* context)
 
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
-    return writeTestFile(testNum, false, run, written);
+    return writeTestFile(testNum, false, run, written) && checkWritten(run, &written, testNum, testNum, false);
 }
 
 bool printTest(int testNum)
@@ -361,37 +426,27 @@ int runPlan(const char* folder, LineEnd ends, bool quiet)
     RunSettings run;
     run.folderName = folder;
     run.ends = ends;
-    // Made if missing; then opened once, and every file made, checked and
-    // renamed in it through that handle, whatever happens to its path.
-    int err = std::strcmp(folder, ".") == 0 ? 0 : platform::makeFolder(folder);
+    // Made if missing, and opened once (not following anything put in the
+    // place of the folder it made), and every file made, checked and renamed
+    // in it through that handle, whatever happens to its path.
+    bool made = false;
+    int err = std::strcmp(folder, ".") == 0 ? EEXIST : platform::makeFolder(folder, run.folder, made);
+    const bool there = made || err == EEXIST;
+    if (err == EEXIST) err = platform::openFolder(folder, run.folder);
     if (err != 0) {
-        sayError(err, "cannot create %s", folder);
-        return 1;
-    }
-    if ((err = platform::openFolder(folder, run.folder)) != 0) {
-        sayError(err, "cannot use %s", folder);
+        sayError(err, there ? "cannot use %s" : "cannot create %s", folder);
         return 1;
     }
     guardReplacements();
     Replacement written[numTests + 1];
     Writing writing = {&run, written, quiet};
     if (!walkPlan(writeNextTest, &writing)) return 1;
-    // Success means that every name leads to a complete file of the set.
-    int status = 0;
-    for (int test = 0; test <= numTests && status == 0; ++test) {
-        char fileName[32], path[platform::PATH_ROOM];
-        testFileName(test, fileName);
-        platform::joinPath(path, run.folderName, fileName);
-        err = checkReplaced(written[test]);
-        if (err != 0) {
-            sayFileFailure("check", path, err);
-            status = 1;
-        }
-    }
+    // Before the final check, so that nothing slow comes after its last look.
+    removeLeftovers(run.folder, folder, isTestName);
+    const bool whole = checkWritten(run, written, 0, numTests, true);
     for (Replacement& file : written) releaseReplace(file);
-    if (status == 0) removeLeftovers(run.folder, folder, isTestName);
     platform::closeFolder(run.folder);
-    if (status != 0) return status;
+    if (!whole) return 1;
     if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

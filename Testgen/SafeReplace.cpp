@@ -99,6 +99,7 @@ int beginReplace(Replacement& r, const platform::Folder& folder, const char* nam
     r.folder = &folder;
     r.stream = nullptr;
     r.hold = platform::NO_HOLD;
+    r.seen = platform::NO_HOLD.id;
     r.active = 0;
     r.next = nullptr;
     r.temp[0] = '\0';
@@ -132,11 +133,11 @@ int commitReplace(Replacement& r, int& removeErr)
     // Another program may have renamed it away, and what it put in its
     // place must not go under the target.
     bool same = false;
-    if (err == 0) err = platform::isHeldFile(*r.folder, r.temp, r.hold, same);
+    if (err == 0) err = platform::isFile(*r.folder, r.temp, r.hold.id, same);
     if (err == 0 && !same) err = REPLACED;
     if (err == 0) err = platform::replaceFile(*r.folder, r.temp, r.target);
     // Or a rename that failed because the file was taken away meanwhile.
-    if (err != 0 && platform::isHeldFile(*r.folder, r.temp, r.hold, same) == 0 && !same) err = REPLACED;
+    if (err != 0 && platform::isFile(*r.folder, r.temp, r.hold.id, same) == 0 && !same) err = REPLACED;
     if (err != 0) {
         if (err == REPLACED) {
             endActive(r);
@@ -146,9 +147,8 @@ int commitReplace(Replacement& r, int& removeErr)
         return err;
     }
     leaveActiveList(r);
-    // Kept, or what it is known by, to check the target against.
     platform::settleHeld(r.hold);
-    return checkReplaced(r);
+    return 0;
 }
 
 void abandonReplace(Replacement& r, int& removeErr)
@@ -160,12 +160,10 @@ void abandonReplace(Replacement& r, int& removeErr)
     endActive(r);
 }
 
-int checkReplaced(const Replacement& r)
+int checkStillSeen(const Replacement& r)
 {
     bool same = false;
-    if (const int err = platform::isHeldFile(*r.folder, r.target, r.hold, same)) return err;
-    if (same) return 0;
-    if (const int err = platform::hasHeldBytes(*r.folder, r.target, r.hold, same)) return err;
+    if (const int err = platform::isFile(*r.folder, r.target, r.seen, same)) return err;
     return same ? 0 : REPLACED;
 }
 

@@ -1,6 +1,7 @@
 #ifndef QUORVANDEL_SAFE_REPLACE_H
 #define QUORVANDEL_SAFE_REPLACE_H
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -24,6 +25,8 @@ struct Replacement {
     const platform::Folder* folder;
     std::FILE* stream;
     platform::FileHold hold;
+    // What the target led to when it was last checked.
+    platform::FileId seen;
     char target[platform::NAME_ROOM];
     char temp[platform::NAME_ROOM];
     // In the list that a stop signal cleans up: the temporary file exists.
@@ -44,7 +47,7 @@ void guardReplacements();
 int beginReplace(Replacement& r, const platform::Folder& folder, const char* name, int& removeErr);
 // Closes the complete temporary file, gives it the permissions of a new
 // file, and renames it into place if its name still leads to it; then
-// checks that the target does. 0, REPLACED, or the errno of what failed;
+// 0, REPLACED, or the errno of what failed;
 // on a failure before the rename the temporary file is abandoned, with
 // removeErr as there.
 int commitReplace(Replacement& r, int& removeErr);
@@ -53,9 +56,33 @@ int commitReplace(Replacement& r, int& removeErr);
 // that failed, when it stays behind.
 void abandonReplace(Replacement& r, int& removeErr);
 // Whether the target of a committed replacement still leads to its file,
-// or to a regular file of this user's with the very same bytes (another
-// run's at the same time): 0, REPLACED or errno.
-int checkReplaced(const Replacement& r);
+// or else to a regular file of this user's of one link whose bytes
+// sameBytes(stream) finds the very same (another run's at the same time):
+// 1 if they are, 0 if not, -1 with errno set if they cannot be read. 0,
+// REPLACED or errno; r.seen gets the file the target leads to, and
+// compared whether its bytes had to be read.
+template <typename SameBytes>
+int checkReplaced(Replacement& r, SameBytes sameBytes, bool& compared)
+{
+    compared = false;
+    bool same = false;
+    if (const int err = platform::isFile(*r.folder, r.target, r.hold.id, same)) return err;
+    r.seen = r.hold.id;
+    if (same) return 0;
+    int err = 0;
+    std::FILE* theirs = platform::openOwnFile(*r.folder, r.target, r.seen, err);
+    if (theirs == nullptr) return err != 0 ? err : REPLACED;
+    compared = true;
+    errno = 0;
+    const int result = sameBytes(theirs);
+    if (result < 0) err = errno != 0 ? errno : EIO;
+    std::fclose(theirs);
+    if (err != 0) return err;
+    return result == 1 ? 0 : REPLACED;
+}
+// Whether the target still leads to the file that checkReplaced found
+// there: 0, REPLACED or errno.
+int checkStillSeen(const Replacement& r);
 void releaseReplace(Replacement& r);
 // Where stop signals are only recorded (Windows): cleans up and dies by a
 // pending one. Called between the writes of a replacement.

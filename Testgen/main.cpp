@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "ListPlan.h"
+#include "Platform.h"
 #include "QuorvandelTestgen.h"
 #include "Report.h"
 #include "Validate.h"
@@ -87,6 +88,9 @@ int help()
 
 int main(int argc, char** argv)
 {
+    // Before anything is opened: a file of the run's must never land on a
+    // closed standard descriptor and take what is written there.
+    if (platform::guardStandardDescriptors() != 0) return 2;
     CommandLine line;
     char error[USAGE_ERROR_ROOM];
     if (!readCommandLine(argc, argv, line, error)) {

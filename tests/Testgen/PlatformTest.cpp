@@ -65,13 +65,16 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     fs::create_directory("folder");
     fs::create_symlink("file", "link");
+    fs::create_symlink("fifo", "fifo-link");
+    fs::create_symlink("/dev/tty", "tty-link");
     const struct {
         const char* name;
         bool opens, notRegular;
         int err;
     } cases[] = {
-        {"file", true, false, 0},   {"link", true, false, 0},      {"fifo", false, true, 0},
-        {"folder", false, true, 0}, {"/dev/null", false, true, 0}, {"missing", false, false, ENOENT},
+        {"file", true, false, 0},        {"link", true, false, 0},         {"fifo", false, true, 0},
+        {"fifo-link", false, true, 0},   {"tty-link", false, true, 0},     {"folder", false, true, 0},
+        {"/dev/null", false, true, 0},   {"missing", false, false, ENOENT},
     };
     for (const auto& c : cases) {
         bool notRegular = !c.notRegular;
@@ -87,6 +90,43 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
             std::fclose(f);
         }
     }
+}
+
+TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
+{
+    const mode_t oldMask = umask(027);
+    fs::create_directory("old");
+    fs::create_symlink("old", "link");
+    const struct {
+        const char* dir;
+        int err;
+        bool made;
+    } cases[] = {
+        {"new", 0, true},        {"new-slash//", 0, true}, {"old/inner", 0, true}, {"old", EEXIST, false},
+        {"link", EEXIST, false}, {"old/", EEXIST, false},  {".", EEXIST, false},   {"/", EEXIST, false},
+        {"none/new", ENOENT, false},
+    };
+    for (const auto& c : cases) {
+        platform::Folder folder;
+        bool made = !c.made;
+        EXPECT_EQ(platform::makeFolder(c.dir, folder, made), c.err) << c.dir;
+        EXPECT_EQ(made, c.made) << c.dir;
+        EXPECT_EQ(folder.h >= 0, c.err == 0) << c.dir;
+        if (c.err != 0) continue;
+        struct stat info = {};
+        ASSERT_EQ(lstat(c.dir, &info), 0) << c.dir;
+        EXPECT_EQ(info.st_mode & 07777, 0750u) << c.dir << ": not what a new folder gets under umask 027";
+        // Files go into the folder it made.
+        platform::FileHold hold;
+        int err = 0, removeErr = 0;
+        std::FILE* f = platform::createExclusive(folder, "inside", hold, err, removeErr);
+        ASSERT_NE(f, nullptr) << c.dir;
+        std::fclose(f);
+        platform::releaseHold(hold);
+        EXPECT_TRUE(fs::exists(std::string(c.dir) + "/inside")) << c.dir;
+        platform::closeFolder(folder);
+    }
+    umask(oldMask);
 }
 
 // Whether the mapping that holds p is advised for huge pages ("hg" among

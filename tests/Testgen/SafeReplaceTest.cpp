@@ -87,7 +87,9 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
         EXPECT_EQ(readFile("Quorvandel.01.in"), "new\n");
         EXPECT_EQ(modeOf("Quorvandel.01.in"), 0644u) << "not what a new file gets under umask 022";
         EXPECT_EQ(folderListing(), "Quorvandel.01.in\n");
-        EXPECT_EQ(checkReplaced(r), 0);
+        bool compared = true;
+        EXPECT_EQ(checkReplaced(r, [](std::FILE*) { return 0; }, compared), 0);
+        EXPECT_FALSE(compared) << "its own file's bytes read";
         releaseReplace(r);
     }
     EXPECT_NE(temps[0], temps[1]) << "two replacements, one temporary name";
@@ -258,6 +260,13 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
              fs::rename("other", "t.in");
          },
          REPLACED},
+        {"a hard link to a copy",
+         [] {
+             writeFile("copy", "new\n");
+             fs::remove("t.in");
+             fs::create_hard_link("copy", "t.in");
+         },
+         REPLACED},
         {"a link to a copy",
          [] {
              writeFile("copy", "new\n");
@@ -273,9 +282,24 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
          REPLACED},
         {"nothing", [] { fs::remove_all("t.in"); }, REPLACED},
     };
+    // Compared as the caller makes the bytes, through the run's folder.
+    const auto sameBytes = [](std::FILE* f) {
+        char buf[16] = {};
+        const std::size_t got = std::fread(buf, 1, sizeof buf, f);
+        return got == 4 && std::memcmp(buf, "new\n", 4) == 0 ? 1 : 0;
+    };
     for (const auto& c : cases) {
         c.put();
-        EXPECT_EQ(checkReplaced(r), c.expected) << c.what;
+        bool compared = false;
+        EXPECT_EQ(checkReplaced(r, sameBytes, compared), c.expected) << c.what;
+        if (c.expected != 0) continue;
+        // The last look finds what the check found, and nothing put there since.
+        EXPECT_EQ(checkStillSeen(r), 0) << c.what;
+        writeFile("other", "new\n");
+        fs::rename("other", "t.in");
+        EXPECT_EQ(checkStillSeen(r), REPLACED) << c.what << ", then another copy";
+        EXPECT_EQ(checkReplaced(r, sameBytes, compared), 0) << c.what << ", then another copy";
+        EXPECT_TRUE(compared) << c.what;
     }
     releaseReplace(r);
 }
