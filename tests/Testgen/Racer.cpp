@@ -7,14 +7,19 @@
 //   racer swap DIR VICTIM READY
 //       once the first entry is created in folder DIR, renames DIR to
 //       DIR.moved and puts a symbolic link to folder VICTIM in its place.
-//   racer steal DIR link|folder TARGET READY
+//   racer swap-new PARENT NAME VICTIM READY
+//       once the entry NAME is created in folder PARENT, renames it to
+//       NAME.moved and puts a symbolic link to folder VICTIM in its place.
+//   racer steal DIR link|folder|file TARGET READY
 //       renames each temporary file in DIR away (to stolen-N) once it is
-//       being written, and puts a symbolic link to TARGET, or a folder,
-//       under its name.
+//       being written, and puts a symbolic link to TARGET, a folder, or an
+//       empty file of its own under its name.
+//   racer replace DIR NAME FROM READY
+//       the first time folder DIR is listed, renames FROM over DIR/NAME.
 //   racer lock DIR READY
 //       opens and locks each new temporary file in DIR; prints how many it
 //       could open and how many it could lock.
-// The last three create the file READY once they watch, and go on until
+// All but the first create the file READY once they watch, and go on until
 // they are stopped by SIGTERM, or after ten minutes at the most.
 #include <fcntl.h>
 #include <poll.h>
@@ -130,10 +135,54 @@ int swap(char** argv)
     return 0;
 }
 
+int swapNew(char** argv)
+{
+    const std::string parent = argv[0], name = argv[1];
+    const std::string path = parent + "/" + name;
+    const int fd = watch(parent.c_str(), IN_CREATE);
+    ready(argv[3]);
+    forEachNew(fd, [&](const std::string& made) {
+        if (made != name) return true;
+        if (rename(path.c_str(), (path + ".moved").c_str()) != 0 || symlink(argv[2], path.c_str()) != 0)
+            std::perror(path.c_str());
+        return false;
+    });
+    while (!stopped) pause();
+    return 0;
+}
+
+// What steal puts under a stolen name, by a call that inotify does not
+// report as a write, so that it never steals its own.
+int plant(const std::string& kind, const char* target, const std::string& path)
+{
+    if (kind == "link") return symlink(target, path.c_str());
+    if (kind == "folder") return mkdir(path.c_str(), 0755);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd < 0 ? -1 : close(fd);
+}
+
+int replace(char** argv)
+{
+    const std::string dir = argv[0];
+    const std::string path = dir + "/" + argv[1];
+    // Listing a folder is an access to it, reported with no name.
+    const int fd = watch(dir.c_str(), IN_ACCESS);
+    ready(argv[3]);
+    alignas(inotify_event) char buf[1 << 16];
+    while (!stopped) {
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) continue;
+        if (rename(argv[2], path.c_str()) != 0) std::perror(path.c_str());
+        break;
+    }
+    while (!stopped) pause();
+    return 0;
+}
+
 int steal(char** argv)
 {
     const std::string dir = argv[0];
-    const bool asLink = std::strcmp(argv[1], "link") == 0;
+    const std::string kind = argv[1];
     // Once written to, so that its run has made it and goes on with it.
     const int fd = watch(dir.c_str(), IN_MODIFY);
     ready(argv[3]);
@@ -142,10 +191,7 @@ int steal(char** argv)
         if (!endsWith(name, ".tmp")) return true;
         const std::string path = dir + "/" + name;
         if (rename(path.c_str(), (dir + "/stolen-" + std::to_string(++count)).c_str()) != 0) return true;
-        // What it puts there is made by a call that inotify does not report
-        // as a write, so it never steals its own.
-        if ((asLink ? symlink(argv[2], path.c_str()) : mkdir(path.c_str(), 0755)) != 0)
-            std::perror(path.c_str());
+        if (plant(kind, argv[2], path) != 0) std::perror(path.c_str());
         return true;
     });
     std::printf("%d stolen\n", count);
@@ -184,8 +230,10 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "stop" && argc >= 6) return stop(argv + 2);
     if (mode == "swap" && argc == 5) return swap(argv + 2);
+    if (mode == "swap-new" && argc == 6) return swapNew(argv + 2);
     if (mode == "steal" && argc == 6) return steal(argv + 2);
+    if (mode == "replace" && argc == 6) return replace(argv + 2);
     if (mode == "lock" && argc == 4) return lock(argv + 2);
-    std::fprintf(stderr, "usage: racer stop|swap|steal|lock ...\n");
+    std::fprintf(stderr, "usage: racer stop|swap|swap-new|steal|replace|lock ...\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Sha256.h"
@@ -63,6 +64,14 @@ TEST(Sha256, ShaExtensionsGiveTheStandardDigestsFedWholeOrInPieces)
 {
     if (!sha256HasExtensions()) GTEST_SKIP() << NO_EXTENSIONS;
     expectStandardDigests(true);
+}
+
+// Told to keep to the portable code (the suite runs again so), the hash does.
+TEST(Sha256, KeepsToThePortableCodeWhereTold)
+{
+    const char* setting = std::getenv("QUORVANDEL_ISA");
+    if (setting == nullptr || std::string(setting) != "portable") GTEST_SKIP() << "QUORVANDEL_ISA is not portable";
+    EXPECT_FALSE(sha256HasExtensions());
 }
 
 // Every length up to five blocks, of bytes that differ from block to block

@@ -139,6 +139,19 @@ damage set "a folder under a test's name" "Quorvandel.07.in: not a regular file"
 # With no writer, opening a FIFO for reading would wait forever.
 damage set "a FIFO under a test's name" "Quorvandel.08.in: not a regular file" \
     "rm Quorvandel.08.in && mkfifo Quorvandel.08.in"
+# A device is never opened: opening the terminal with none fails (ENXIO).
+damage set "a link to a device under a test's name" "Quorvandel.09.in: not a regular file" \
+    "rm Quorvandel.09.in && ln -s /dev/tty Quorvandel.09.in"
+# A writer waiting on the FIFO goes on only once it is opened for reading.
+damage set "a link to a FIFO that a writer waits on" "Quorvandel.10.in: not a regular file" \
+    "mkfifo ../fifo && rm Quorvandel.10.in && ln -s ../fifo Quorvandel.10.in && (exec 3>../fifo; touch ../opened) &"
+sleep 0.2
+[ ! -e "$work/opened" ] || fail "--verify opened the FIFO that a test's name leads to"
+rm -f "$work/opened"
+# Released, so that nothing waits on it when the script ends.
+exec 3<>"$work/fifo"
+exec 3<&-
+rm -f "$work/fifo" "$work/opened"
 
 # --- --verify: a test file that cannot be read is a read error, exit 2 ----------------
 # Another user's view where it is root (who may read any file), a file of

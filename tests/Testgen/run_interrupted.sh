@@ -60,6 +60,13 @@ for test in $(seq 0 "$LAST"); do
     done
 done
 
+# --- a stop signal ignored from the start (nohup) stays ignored ---------------------
+mkdir "$work/nohup"
+status=0
+(cd "$work/nohup" && trap '' HUP && exec "$racer" stop . "$(names 5 5)" "$(kill -l HUP)" "$gen" 2>/dev/null) || status=$?
+[ "$status" -eq 0 ] || fail "SIGHUP ignored from the start: exit $status, not 0"
+check_set "$work/nohup" "SIGHUP ignored from the start: files are not complete"
+
 # --- a file-size limit -----------------------------------------------------------
 LIMIT_KIB=2000
 big=$(cd "$work/older" && for f in $(names 0 "$LAST"); do
@@ -86,19 +93,26 @@ status=0
 [ "$status" -eq 141 ] || fail "closed standard error: exit $status, not 141"
 [ -z "$(ls -A "$work/pipe")" ] || fail "closed standard error: left $(ls -A "$work/pipe")"
 
-# --- two runs at once in one folder ------------------------------------------------
-mkdir "$work/twice"
-(cd "$work/twice" && "$gen" 2>/dev/null) &
-first=$!
-status=0
-(cd "$work/twice" && "$gen" 2>/dev/null) || status=$?
-first_status=0
-wait "$first" || first_status=$?
-[ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "two runs at once: exits $first_status and $status"
-diff <(names 0 "$LAST") <(ls -A "$work/twice") >/dev/null || fail "two runs at once: not exactly the $COUNT files"
-check_set "$work/twice" "two runs at once: files are not complete"
+# --- two runs at once in one folder, from it and from another with -o ------------
+for from_elsewhere in 0 1; do
+    dir=$work/twice-$from_elsewhere
+    mkdir "$dir"
+    at=$dir
+    run=("$gen")
+    [ "$from_elsewhere" -eq 0 ] || { at=$work; run=("$gen" -o "$dir"); }
+    case="two runs at once$([ "$from_elsewhere" -eq 0 ] || echo " with -o from another folder")"
+    (cd "$at" && "${run[@]}" 2>/dev/null) &
+    first=$!
+    status=0
+    (cd "$at" && "${run[@]}" 2>/dev/null) || status=$?
+    first_status=0
+    wait "$first" || first_status=$?
+    [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "$case: exits $first_status and $status"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "$case: not exactly the $COUNT files"
+    check_set "$dir" "$case: files are not complete"
+done
 
 # Most moments leave the run whole tests to go, far more than the signal takes.
 [ "$interrupted" -ge $((runs / 2)) ] || fail "only $interrupted of $runs runs were stopped before they finished"
 
-finish "$interrupted of $runs runs stopped by a signal at seen moments, a file-size limit, a closed pipe and two runs at once"
+finish "$interrupted of $runs runs stopped by a signal at seen moments, an ignored SIGHUP, a file-size limit, a closed pipe and two runs at once"

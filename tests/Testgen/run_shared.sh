@@ -197,6 +197,98 @@ done
 # Each run stands on its own; how many the racer let through only shows it raced.
 echo "temporary files replaced: $stolen_success of $((2 * STEAL_RUNS)) runs were not raced in time"
 
+# --- a temporary file swapped for the other user's, then the run stopped -------
+# Its fchmod waits until the racer has taken the temporary file's name, and a
+# SIGTERM comes: what the run then removes must be its own, in the other
+# user's folder and in a group-writable one of the runner's.
+gave_up=$work/gave-up
+for shape in "nobody:nogroup 1777" "root:nogroup 775"; do
+    rm -rf "$gave_up"
+    mkdir "$gave_up"
+    chown "${shape% *}" "$gave_up"
+    chmod "${shape#* }" "$gave_up"
+    case="a temporary file swapped, then the run stopped, in a folder of ${shape% *} ${shape#* }"
+    start_racer steal "$gave_up" file "$work/victim"
+    (cd "$gave_up" && exec "$strace" -qq -o /dev/null -e inject=fchmod:delay_enter=2000000:when=1 "$gen" 2>/dev/null) &
+    traced=$!
+    for _ in $(seq 1 500); do [ -e "$gave_up/stolen-1" ] || ! kill -0 "$traced" 2>/dev/null && break; sleep 0.01; done
+    pkill -TERM -P "$traced" || true
+    status=0
+    wait "$traced" || status=$?
+    stop_racer
+    [ "$status" -eq 143 ] || fail "$case: exit $status, not 143"
+    [ "$(find "$gave_up" -name '*.tmp' -user nobody | wc -l)" -eq 1 ] ||
+        fail "$case: the other user's file is gone: $(ls -A "$gave_up" | paste -sd ' ')"
+done
+
+# --- a test's name replaced while the run scans for leftovers --------------------
+# In the other user's folder, which they fill with files shaped like
+# temporary files so that the scan takes its time: the last look at the
+# names comes after the scan, and a name that leads to anything but a file
+# of the runner's, of one link, with the test's bytes, is no success.
+scanned=$work/scanned
+mkdir "$scanned"
+chown nobody:nogroup "$scanned"
+chmod 1777 "$scanned"
+as_other "$perl" -e '
+my ($dir, $name) = @ARGV;
+for my $i (1 .. 100000) {
+    open(my $f, ">", sprintf("%s/%s.%016x.tmp", $dir, $name, $i)) or die "$!"; close($f);
+}' "$scanned" "$(names 0 0)"
+mkdir "$work/copies"
+cp "$work/victim" "$work/copies/theirs"
+chown nobody:nogroup "$work/copies/theirs"
+chmod 644 "$work/copies/theirs"
+# CASE<tab>TEST<tab>WHAT THE RACER PUTS UNDER ITS NAME<tab>EXIT
+while IFS=$'\t' read -r case test what expected; do
+    name=$(names "$test" "$test")
+    rm -f "$scanned"/Quorvandel.[0-9][0-9].in "$scanned/from"
+    case $what in
+        theirs) cp -p "$work/copies/theirs" "$scanned/from" ;;
+        link) ln "$work/copies/$name" "$scanned/from" ;;
+        copy) cp "$work/copies/$name" "$scanned/from" ;;
+    esac
+    start_racer replace "$scanned" "$name" "$scanned/from"
+    run_in "$scanned"
+    stop_racer
+    [ ! -e "$scanned/from" ] || fail "$case: the racer did not replace $name: $(cat "$work/racer.txt")"
+    if [ "$expected" -eq 0 ]; then
+        check_complete_status "$case"
+        check_set_of_root "$scanned" "$case"
+        continue
+    fi
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    tail -n 1 "$work/stderr.txt" | grep -qxF "quorvandel-testgen: $name was replaced by another program during the run" ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+done < <(
+    # The copies of the set's files that the racer puts in place, each its own file of root's.
+    (cd "$work/copies" && "$gen" -q)
+    printf '%s\t%s\t%s\t%s\n' \
+        "the first test replaced by the other user's file" 0 theirs 1 \
+        "the last test replaced by the other user's file" "$LAST" theirs 1 \
+        "a test replaced by a second link to a copy of its bytes" 7 link 1 \
+        "the last test replaced by another run's copy of its bytes" "$LAST" copy 0)
+
+# --- the folder of -o swapped for a link the moment the run made it ------------
+# The other user owns its parent; the run must not follow what they put in
+# the folder's place, with or without a slash after its name.
+made=$work/made
+for dir in set set/; do
+    rm -rf "$made"
+    mkdir "$made"
+    chown nobody:nogroup "$made"
+    case="the folder -o $dir swapped for a link once made"
+    start_racer swap-new "$made" set "$private"
+    run_in "$work" "$strace" -f -qq -o /dev/null -e inject=mkdirat:delay_exit=300000 "$gen" -o "$made/$dir"
+    stop_racer
+    [ -L "$made/set" ] || fail "$case: the racer did not swap it: $(cat "$work/racer.txt")"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    diff <(echo "quorvandel-testgen: cannot use $made/$dir: Too many levels of symbolic links") "$work/stderr.txt" >/dev/null ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ "$(ls -A "$private")" = keep ] || fail "$case: the private folder was written: $(ls -A "$private" | head -3 | paste -sd ' ')"
+    [ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
+done
+
 # --- another user opening and locking the temporary files -------------------------
 # In a root-owned sticky folder: they cannot open a file before it is complete
 # (a complete one they may read in the moment before its rename, as they may
@@ -236,4 +328,4 @@ for sig in TERM HUP INT; do
     done
 done
 
-finish "planted names, a swapped folder, stolen and locked temporary files, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
+finish "planted names, a swapped folder and a swapped new one, stolen and locked temporary files, names replaced during the scan, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
