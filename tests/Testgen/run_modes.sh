@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The modes a judge's pipeline uses: one test on standard output, the run
 # into another folder, line ends as asked, the plan as a table, standard
-# input validated, and a quiet run.
+# input validated, and a quiet run; and each with standard descriptors closed.
 # Usage: run_modes.sh GENERATOR MANIFEST
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -154,5 +154,73 @@ run_in "$work/quiet" "$gen" --quiet
 check_set "$work/quiet" "-q: not the set"
 run_in "$work/quiet" "$gen" --verify -q
 [ "$status" -eq 0 ] && [ ! -s "$work/stdout.txt" ] || fail "--verify -q: exit $status, $(cat "$work/stdout.txt")"
+
+# --- closed standard descriptors: none of the run's files takes their place ------
+# Runs COMMAND... in folder $1 as run_in does, its input from $work/input, but
+# with the standard descriptors of bit mask $2 closed (1 input, 2 output, 4 error).
+run_closed() {
+    local dir=$1 closed=$2
+    shift 2
+    rm -f "$work/stdout.txt" "$work/stderr.txt"
+    status=0
+    (
+        cd "$dir"
+        if [ $((closed & 1)) -ne 0 ]; then exec <&-; else exec <"$work/input"; fi
+        if [ $((closed & 2)) -ne 0 ]; then exec >&-; else exec >"$work/stdout.txt"; fi
+        if [ $((closed & 4)) -ne 0 ]; then exec 2>&-; else exec 2>"$work/stderr.txt"; fi
+        exec "$@"
+    ) || status=$?
+}
+cp "$work/set/Quorvandel.05.in" "$work/input"
+: >"$work/nothing.txt"
+{ progress "$LAST"; echo "Generated all tests successfully."; } >"$work/progress.txt"
+run_in "$work/here" "$gen" --list
+mv "$work/stdout.txt" "$work/list.txt"
+echo "all $COUNT files are the set" >"$work/verified.txt"
+echo "1 of 1 files valid" >"$work/valid.txt"
+# Each row: the arguments, run in the new folder $work/closed; the folder that
+# must then hold the set and nothing else; what it writes to standard output
+# and error; its status and error when standard output is closed.
+while IFS='|' read -r args holder out said code error; do
+    for closed in $(seq 0 7); do
+        fds=$(for fd in 0 1 2; do [ $((closed >> fd & 1)) -eq 0 ] || echo $fd; done | paste -sd ' ')
+        case="${args:-the run}, descriptors closed: ${fds:-none}"
+        rm -rf "$work/closed" "$work/closed-out"
+        mkdir "$work/closed"
+        cp "$out" "$work/expected.txt"
+        expected_err=$(cat "$said")
+        expected_code=0
+        # Only --validate - reads standard input.
+        if [ "$args" = "--validate -" ] && [ $((closed & 1)) -ne 0 ]; then
+            echo "0 of 1 files valid" >"$work/expected.txt"
+            expected_err="quorvandel-testgen: cannot read -: Bad file descriptor"
+            expected_code=2
+        fi
+        if [ $((closed & 2)) -ne 0 ] && [ -n "$error" ]; then
+            expected_err=${expected_err:+$expected_err$'\n'}"quorvandel-testgen: $error"
+            expected_code=$code
+        fi
+        run_closed "$work/closed" "$closed" "$gen" $args
+        [ "$status" -eq "$expected_code" ] || fail "$case: exit $status, not $expected_code"
+        [ $((closed & 2)) -ne 0 ] || cmp -s "$work/stdout.txt" "$work/expected.txt" ||
+            fail "$case: standard output: $(head -c 200 "$work/stdout.txt")"
+        [ $((closed & 4)) -ne 0 ] || [ "$(cat "$work/stderr.txt")" = "$expected_err" ] ||
+            fail "$case: standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+        # What a closed descriptor would have taken must be in no file of the run's.
+        if [ -n "$holder" ]; then
+            check_set "$holder" "$case: not the set"
+            diff <(names 0 "$LAST") <(ls -A "$holder") >/dev/null || fail "$case: not exactly the $COUNT files"
+        fi
+        [ "$holder" = "$work/closed" ] || [ -z "$(ls -A "$work/closed")" ] ||
+            fail "$case: wrote into the current folder: $(ls -A "$work/closed" | head -3)"
+    done
+done <<EOF
+|$work/closed|$work/nothing.txt|$work/progress.txt|0|
+-o $work/closed-out|$work/closed-out|$work/nothing.txt|$work/progress.txt|0|
+--test 5||$work/set/Quorvandel.05.in|$work/nothing.txt|1|cannot write standard output: Bad file descriptor
+--list||$work/list.txt|$work/nothing.txt|2|write error: Bad file descriptor
+--verify $work/set|$work/set|$work/verified.txt|$work/nothing.txt|2|write error: Bad file descriptor
+--validate -||$work/valid.txt|$work/nothing.txt|2|write error: Bad file descriptor
+EOF
 
 finish "one test, another folder, line ends, the plan, standard input and quiet runs"
