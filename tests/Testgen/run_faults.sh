@@ -3,9 +3,11 @@
 # test files (every open, close and rename, a spread of the writes, the
 # removals on the failure paths, the lock, and the checks of what a name
 # leads to), with strace's syscall tampering, and checks what each run
-# reports and leaves; and that two runs' temporary names differ. Exits 77 (skipped) where strace cannot
-# trace (a sandbox without ptrace), unless QUORVANDEL_REQUIRE_TOOLS=1 asks for
-# a failure.
+# reports and leaves; and that two runs' temporary names differ. Also no null
+# device for a closed standard descriptor, leftovers that cannot be examined,
+# and a temporary file removed as a leftover before its run locks it. Exits
+# 77 (skipped) where strace cannot trace (a sandbox without ptrace), unless
+# QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
 # Usage: run_faults.sh STRACE GENERATOR MANIFEST
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -114,6 +116,28 @@ diff <(progress "$LAST"; echo "quorvandel-testgen: cannot remove Quorvandel.07.i
     echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
     fail "leftover: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
+# --- a leftover that cannot be examined: said, left, and the run still succeeds ---
+# strace -P picks the open by the name as the call gives it (run from another
+# folder, or strace makes the name absolute), the lock by where its descriptor leads.
+LEFTOVER=Quorvandel.07.in.0123456789abcdef.tmp
+mkdir "$work/elsewhere"
+for call in openat flock; do
+    case="leftover whose $call fails"
+    dir=$work/unexamined-$call
+    mkdir "$dir"
+    echo "1 1" >"$dir/$LEFTOVER"
+    run_in "$work/elsewhere" "$strace" -qq -o /dev/null -P "$LEFTOVER" -P "$dir/$LEFTOVER" \
+        -e inject="$call:error=EIO" "$gen" -o "$dir"
+    [ "$status" -eq 0 ] || fail "$case: exit $status, not 0"
+    diff <(progress "$LAST"; echo "quorvandel-testgen: cannot remove $dir/$LEFTOVER: Input/output error"
+        echo "Generated all tests successfully.") "$work/stderr.txt" >/dev/null ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    check_set "$dir" "$case: not the set"
+    [ "$(leftovers "$dir")" = "$LEFTOVER" ] && [ "$(cat "$dir/$LEFTOVER")" = "1 1" ] ||
+        fail "$case: the leftover is not left as it was: $(leftovers "$dir")"
+done
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "leftovers in another folder: wrote into the current one"
+
 # --- the folder cannot be listed for leftovers: said, and the run still succeeds ---
 for when in 1 2; do
     dir=$work/listing-$when
@@ -187,6 +211,36 @@ diff <(progress "$CHECKED"; echo "quorvandel-testgen: cannot write $name: Input/
     fail "flock failing with EIO: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 [ -z "$(leftovers "$dir")" ] || fail "flock failing with EIO: left $(leftovers "$dir")"
 
+# --- a temporary file removed as a leftover before its lock: another name ------
+# Run A stopped just after making its first temporary file, before locking
+# it; run B, in the same folder, runs whole and removes that file, which no
+# run holds. A must then make another instead of writing into the removed one.
+read -r _ ordinal _ < <(grep '^openat ' "$work/calls.txt" | head -n 1)
+dir=$work/gap
+mkdir "$dir"
+(cd "$dir" && exec "$strace" -qq -o "$work/gap.txt" -e trace=openat -e inject="openat:signal=SIGSTOP:when=$ordinal" \
+    "$gen" >"$work/a.out" 2>"$work/a.err") &
+tracer=$!
+for _ in $(seq 1 6000); do
+    grep -q 'stopped by SIGSTOP' "$work/gap.txt" 2>/dev/null || ! kill -0 "$tracer" 2>/dev/null && break
+    sleep 0.01
+done
+temp=$(cd "$dir" && ls -A | grep -E '\.tmp$' || true)
+grep -q 'stopped by SIGSTOP' "$work/gap.txt" 2>/dev/null && [ -n "$temp" ] ||
+    fail "run A did not stop with a temporary file made: ${temp:-none}"
+run_in "$dir"
+check_complete_status "run B beside a stopped run"
+[ -z "$temp" ] || [ ! -e "$dir/$temp" ] || fail "run B left run A's temporary file $temp"
+tracee=$(pgrep -P "$tracer" || true)
+[ -z "$tracee" ] || kill -CONT "$tracee"
+status=0
+wait "$tracer" || status=$?
+mv "$work/a.out" "$work/stdout.txt"
+mv "$work/a.err" "$work/stderr.txt"
+check_complete_status "run A, its temporary file removed before its lock"
+check_set "$dir" "run A, its temporary file removed before its lock: not the set"
+diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "runs A and B: not exactly the $COUNT files: $(leftovers "$dir")"
+
 # --- two runs never make the same temporary names --------------------------------
 for run in 1 2; do
     dir=$work/names-$run
@@ -197,4 +251,23 @@ first_temp() { grep -oE 'Quorvandel\.00\.in\.[0-9a-f]{16}\.tmp' "$1" | head -n 1
 [ -n "$(first_temp "$work/names-1.txt")" ] && [ "$(first_temp "$work/names-1.txt")" != "$(first_temp "$work/names-2.txt")" ] ||
     fail "two runs made their first temporary file under one name: $(first_temp "$work/names-1.txt")"
 
-finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names"
+# --- no null device for a closed standard descriptor: nothing done at all -----
+for fd in 0 1 2; do
+    case="descriptor $fd closed, /dev/null not to be opened"
+    dir=$work/no-null-$fd
+    mkdir "$dir"
+    run_in "$dir" sh -c "exec \"\$@\" $fd>&-" sh "$strace" -qq -o /dev/null -P /dev/null -e inject=openat:error=EACCES "$gen"
+    [ "$status" -eq 2 ] && [ ! -s "$work/stdout.txt" ] && [ ! -s "$work/stderr.txt" ] ||
+        fail "$case: exit $status, $(cat "$work/stdout.txt" "$work/stderr.txt" | head -c 200)"
+    [ -z "$(ls -A "$dir")" ] || fail "$case: wrote $(ls -A "$dir" | head -3 | paste -sd ' ')"
+done
+# With all three open the run has no need of it, and names it nowhere (the
+# calls by descriptor are left out: the input may be /dev/null itself).
+dir=$work/null-unneeded
+mkdir "$dir"
+run_in "$dir" "$strace" -qq -o "$work/null.txt" -P /dev/null -e trace=%file -e inject=openat:error=EACCES "$gen"
+check_complete_status "all descriptors open, /dev/null not to be opened"
+check_set "$dir" "all descriptors open, /dev/null not to be opened: not the set"
+[ ! -s "$work/null.txt" ] || fail "all descriptors open: touched /dev/null: $(head -n 1 "$work/null.txt")"
+
+finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock"
