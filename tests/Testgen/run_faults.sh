@@ -155,14 +155,14 @@ done
 # --- the checks of what a name leads to, failing once and for good -------------
 # Lines "ORDINAL NAME": the ORDINAL-th newfstatat looks at NAME (the others at
 # a descriptor). For one test: after creating its temporary file, before the
-# rename, after it, and the last look before the success line.
+# rename, and the final check after all are written.
 (cd "$work/trace" && rm -f -- * && "$strace" -qq -o "$work/stat.txt" -e trace=newfstatat "$gen" 2>/dev/null)
 awk '{ n++ } match($0, /"Quorvandel\.[^"]+"/) { print n, substr($0, RSTART + 1, RLENGTH - 2) }' \
     "$work/stat.txt" >"$work/looks.txt"
 CHECKED=05
 name=$(names "$CHECKED" "$CHECKED")
 grep -E " ${name//./\\.}(\\..*)?\$" "$work/looks.txt" >"$work/looks-of-one.txt"
-[ "$(wc -l <"$work/looks-of-one.txt")" -eq 4 ] || fail "trace: not 4 looks at $name's names: $(paste -sd ' ' "$work/looks-of-one.txt")"
+[ "$(wc -l <"$work/looks-of-one.txt")" -eq 3 ] || fail "trace: not 3 looks at $name's names: $(paste -sd ' ' "$work/looks-of-one.txt")"
 mkdir "$work/shared"
 chmod 1777 "$work/shared"
 check=0
@@ -180,7 +180,7 @@ while read -r ordinal looked; do
             mkdir "$dir"
             run_traced "$dir" -e inject="newfstatat:error=EIO:when=$when"
             [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
-            if [ "$check" -eq 4 ]; then
+            if [ "$check" -eq 3 ]; then
                 expected="quorvandel-testgen: cannot check $name: Input/output error"
                 progress_of=$LAST
             else
