@@ -1,6 +1,7 @@
 #include "DecimalWords.h"
 
 #include "Limits.h"
+#include "Compiler.h"
 #include "Platform.h"
 
 #ifdef QUORVANDEL_X86_KERNELS

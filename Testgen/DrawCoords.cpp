@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "Compiler.h"
 #include "Platform.h"
 #include "RuntimeRand.h"
 
@@ -176,3 +177,29 @@ void toCoords(const int* r30, int count, int* out)
 }
 
 #endif
+
+namespace {
+
+int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+}  // namespace
+
+void drawRows(int (*rows)[DIM], int count, int cols)
+{
+    const int rowCount = clampTo(count, MAX);
+    const int colCount = clampTo(cols, DIM);
+    if (colCount == 0) return;
+    if (colCount == DIM) {
+        // Full rows lie one after another: drawn straight into them.
+        drawCoords(&rows[0][0], rowCount * DIM);
+        return;
+    }
+    // Otherwise a chunk of whole rows at a time, spread into their columns.
+    const int SPREAD_ROWS = 1024;
+    int chunk[SPREAD_ROWS * DIM];
+    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
+        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
+        drawCoords(chunk, rowsNow * colCount);
+        spreadRows(rows + i, chunk, rowsNow, colCount);
+    }
+}

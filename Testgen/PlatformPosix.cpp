@@ -175,11 +175,13 @@ int makeFolder(const char* dir, Folder& folder, bool& made)
     if (up < 0) return errno;
     int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
     made = err == 0;
-    const int fd = err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int fd =
+        err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (err == 0 && fd < 0) err = errno;
     // Where O_DIRECTORY says it first, a symbolic link is still one.
     struct stat info = {};
-    if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) err = ELOOP;
+    if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        err = ELOOP;
     close(up);
     if (err != 0) return err;
     if (fstat(fd, &info) != 0) {

@@ -14,21 +14,7 @@
 #include "TestFormat.h"
 #include "TestInChunks.h"
 
-int n, k, q;
-// Aligned and advised so that the store, which the large tests go through
-// whole, lies in huge pages where the system gives them.
-alignas(platform::HUGE_PAGE) int a[MAX][DIM];
-alignas(platform::HUGE_PAGE) int b[MAX][DIM];
-
 namespace {
-
-bool adviseStore()
-{
-    const bool forA = platform::adviseHugePages(a, sizeof a);
-    const bool forB = platform::adviseHugePages(b, sizeof b);
-    return forA && forB;
-}
-[[maybe_unused]] const bool STORE_IN_HUGE_PAGES = adviseStore();
 
 // The sample test, stored shifted by +10 so that every value is in [0, 20].
 const int coords[11][4] = {
@@ -40,109 +26,19 @@ const int queries[5][4] = {
 };
 const int SAMPLE_SHIFT = 10;
 
-// n, k, q of tests 1 to numTests; row 0 is the sample, which sets its own.
-constexpr int PLAN[numTests + 1][3] = {
-    {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
-    {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
-    {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
-    {60000, 4, 60000},   {90000, 4, 90000}, {40000, 5, 40000}, {60000, 5, 60000},   {80000, 5, 80000},
-    {100000, 5, 100000},
-};
-
-int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-
-// Spreads rowCount rows of COLS coordinates each into the first COLS
-// columns of rows; COLS fixed, so that a row is a few moves, not a call.
-template <int COLS>
-void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
-{
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < COLS; ++c) rows[r][c] = chunk[r * COLS + c];
-    }
-}
-
-// Sizes beyond the tables stay in the store as asked, for the checks to
-// report; only what fits in the tables is drawn and written.
-void fillRandom(int (*rows)[DIM], int count)
-{
-    const int rowCount = clampTo(count, MAX);
-    const int colCount = clampTo(k, DIM);
-    if (colCount == 0) return;
-    if (colCount == DIM) {
-        // Full rows lie one after another: draw straight into them.
-        drawCoords(&rows[0][0], rowCount * DIM);
-        return;
-    }
-    // Otherwise a chunk of whole rows at a time, spread into their columns.
-    const int SPREAD_ROWS = 1024;
-    int chunk[SPREAD_ROWS * DIM];
-    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
-        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
-        drawCoords(chunk, rowsNow * colCount);
-        switch (colCount) {
-            case 1:
-                spreadRows<1>(rows + i, chunk, rowsNow);
-                break;
-            case 2:
-                spreadRows<2>(rows + i, chunk, rowsNow);
-                break;
-            case 3:
-                spreadRows<3>(rows + i, chunk, rowsNow);
-                break;
-            case 4:
-                spreadRows<4>(rows + i, chunk, rowsNow);
-                break;
-        }
-    }
-}
-
-bool checkRange(const char* name, int lo, int hi, int v)
-{
-    if (v >= lo && v <= hi) return true;
-    std::fprintf(stderr, "%s should be in [%d, %d], but is %d.\n", name, lo, hi, v);
-    return false;
-}
-
-// None of the plan's tests breaks a limit of its sizes.
-constexpr bool planHolds()
-{
-    for (int test = 1; test <= numTests; ++test) {
-        if (PLAN[test][0] < 1 || PLAN[test][0] > MAX || PLAN[test][1] < 1 || PLAN[test][1] > DIM ||
-            PLAN[test][2] < 1 || PLAN[test][2] > MAX)
-            return false;
-    }
-    return true;
-}
-static_assert(planHolds(), "the plan's sizes are within the limits");
-
 bool checkRows(const int (*rows)[DIM], int count)
 {
-    // Nearly every test passes, so first one pass that only asks whether any
-    // value of the rows is out of range, over whole rows so that it runs in
-    // SIMD lanes; the columns beyond k it reads can only make it fall through
-    // to the exact search below, which looks at the test's own values alone.
+    // Nearly every test passes, so first one pass over whole rows, in SIMD
+    // lanes; the columns beyond k it reads can only make it fall through to
+    // the exact search below, which looks at the test's own values alone.
     // (Called once the sizes passed, so the rows lie within the table.)
-    const int* values = &rows[0][0];
-    const unsigned int range = static_cast<unsigned int>(MAX_COORD) - static_cast<unsigned int>(MIN_COORD);
-    unsigned int outside = 0;
-    for (int i = 0; i < count * DIM; ++i) {
-        outside |= static_cast<unsigned int>(values[i]) - static_cast<unsigned int>(MIN_COORD) > range;
-    }
-    if (outside == 0) return true;
+    if (allInRange(&rows[0][0], count * DIM)) return true;
     for (int i = 0; i < count; ++i) {
         for (int d = 0; d < k; ++d) {
             if (!checkCoordinate(rows[i][d])) return false;
         }
     }
     return true;
-}
-
-// Returns false, with errno set by the failed write, when the block cannot be written.
-bool writeBlock(void* file, const char* data, std::size_t len)
-{
-    const bool written = platform::writeAll(static_cast<std::FILE*>(file), data, len);
-    stopIfSignalled();
-    return written;
 }
 
 // A test file that did not get written whole must not be left looking
@@ -207,8 +103,8 @@ void genTest(int n_, int k_, int q_)
     n = n_;
     k = k_;
     q = q_;
-    fillRandom(a, n);
-    fillRandom(b, q);
+    drawRows(a, n, k);
+    drawRows(b, q, k);
 }
 
 void sampleInput()
@@ -229,7 +125,7 @@ void makeTest(int test)
     if (test == 0) {
         sampleInput();
     } else {
-        genTest(PLAN[test][0], PLAN[test][1], PLAN[test][2]);
+        genTest(PLAN[test].n, PLAN[test].k, PLAN[test].q);
     }
 }
 
@@ -240,13 +136,7 @@ Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends)
         if (!checkTest()) return Made::BROKEN_LIMIT;
         return putTest(sink, context, ends) ? Made::PUT : Made::REFUSED;
     }
-    const PlainRun plain = {genTest, checkSizes, checkCoordinate};
-    return genAndPutTest(PLAN[test][0], PLAN[test][1], PLAN[test][2], sink, context, ends, plain);
-}
-
-void testFileName(int testNum, char (&fileName)[32])
-{
-    std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
+    return genAndPutTest(PLAN[test].n, PLAN[test].k, PLAN[test].q, sink, context, ends);
 }
 
 bool walkPlan(bool (*each)(int test, void* context), void* context)
@@ -264,18 +154,11 @@ void seekTest(int test)
     // Three draws a coordinate; the sample draws none.
     std::uint64_t draws = 0;
     for (int t = 1; t < test; ++t) {
-        draws += 3ull * static_cast<std::uint64_t>(PLAN[t][1]) *
-                 static_cast<std::uint64_t>(PLAN[t][0] + PLAN[t][2]);
+        draws +=
+            3ull * static_cast<std::uint64_t>(PLAN[t].k) * static_cast<std::uint64_t>(PLAN[t].n + PLAN[t].q);
     }
     runtime::randSkip(draws);
 }
-
-bool checkSizes()
-{
-    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q);
-}
-
-bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
 
 bool checkTest() { return checkSizes() && checkRows(a, n) && checkRows(b, q); }
 
@@ -304,8 +187,8 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     errno = 0;
     Made made = Made::PUT;
     if (make) {
-        made = makeAndPutTest(testNum, writeBlock, written.stream, run.ends);
-    } else if (!putTest(writeBlock, written.stream, run.ends)) {
+        made = makeAndPutTest(testNum, writeToStream, written.stream, run.ends);
+    } else if (!putTest(writeToStream, written.stream, run.ends)) {
         made = Made::REFUSED;
     }
     if (made != Made::PUT) {
@@ -367,11 +250,11 @@ bool checkWritten(const RunSettings& run, Replacement* written, int first, int l
             testFileName(test, fileName);
             platform::joinPath(path, run.folderName, fileName);
             bool read = false;
-            const int err = pass == 1 ? checkStillSeen(written[test - first])
-                                      : checkReplaced(
-                                            written[test - first],
-                                            [&](std::FILE* f) { return holdsTest(f, test, make, run.ends); },
-                                            read);
+            const int err = pass == 1
+                                ? checkStillSeen(written[test - first])
+                                : checkReplaced(
+                                      written[test - first],
+                                      [&](std::FILE* f) { return holdsTest(f, test, make, run.ends); }, read);
             compared = compared || read;
             if (err != 0) {
                 sayFileFailure("check", path, err);
@@ -402,7 +285,8 @@ bool writeNextTest(int test, void* context)
 
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
-    return writeTestFile(testNum, false, run, written) && checkWritten(run, &written, testNum, testNum, false);
+    return writeTestFile(testNum, false, run, written) &&
+           checkWritten(run, &written, testNum, testNum, false);
 }
 
 bool printTest(int testNum)

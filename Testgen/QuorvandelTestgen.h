@@ -3,20 +3,11 @@
 
 #include <cstddef>
 
-#include "Limits.h"
-#include "PlanSize.h"
 #include "Platform.h"
 #include "SafeReplace.h"
+#include "Store.h"
 #include "TestFormat.h"
-
-// The generator is seeded once with it, so every run writes the same set.
-constexpr unsigned int SEED = 42;
-
-// The current test. Only rows below n (a) or q (b) and columns below k
-// belong to it; the rest keeps what earlier tests left.
-extern int n, k, q;
-extern int a[MAX][DIM];
-extern int b[MAX][DIM];
+#include "TestInChunks.h"
 
 // The line end of the files is the formatter's, into a binary stream: the
 // runtime's text-mode translation gives the same bytes, but on Windows cuts
@@ -43,22 +34,13 @@ bool walkPlan(bool (*each)(int test, void* context), void* context);
 // Seeds the generator and moves it on to where test `test`'s draws begin,
 // as making tests 0 to test - 1 leaves it, without making them.
 void seekTest(int test);
-// The name of test testNum's file, "Quorvandel.NN.in".
-void testFileName(int testNum, char (&fileName)[32]);
 // Holds the store against the limits; reports the first broken one on
 // standard error.
 bool checkTest();
-// Its parts, for a test checked a chunk at a time: the sizes, then each
-// coordinate, reported as checkTest reports them.
-bool checkSizes();
-bool checkCoordinate(int v);
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
 bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
-// What became of a test made while its bytes were handed on: all handed
-// on, refused by the sink, or stopped at a broken limit, reported.
-enum class Made { PUT, REFUSED, BROKEN_LIMIT };
-// makeTest, checkTest and putTest in one pass (TestInChunks.h), and what
+// makeTest, checkTest and putTest in one pass (genAndPutTest), and what
 // became of it; the same store, generator state, bytes and report as those
 // calls made one after another, whatever sink says. After a broken limit,
 // what was handed on before it is the caller's to drop.

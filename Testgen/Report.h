@@ -5,6 +5,7 @@
 #ifndef QUORVANDEL_REPORT_H
 #define QUORVANDEL_REPORT_H
 
+#include "Compiler.h"
 #include "Platform.h"
 
 // The program's name, as it is installed and as its messages begin.

@@ -181,6 +181,13 @@ void stopIfSignalled()
     platform::dieBySignal(sig);
 }
 
+bool writeToStream(void* stream, const char* data, std::size_t len)
+{
+    const bool written = platform::writeAll(static_cast<std::FILE*>(stream), data, len);
+    stopIfSignalled();
+    return written;
+}
+
 std::size_t tempTarget(const char* name)
 {
     const std::size_t len = std::strlen(name);

@@ -87,6 +87,10 @@ void releaseReplace(Replacement& r);
 // Where stop signals are only recorded (Windows): cleans up and dies by a
 // pending one. Called between the writes of a replacement.
 void stopIfSignalled();
+// Writes a block to stream, a binary stream written only so, straight to
+// its descriptor, and then stops if a signal is pending: false, with errno
+// set, when the block cannot be written. A sink for the formatter.
+bool writeToStream(void* stream, const char* data, std::size_t len);
 // For the name of a temporary file, the length of the name it was made for
 // (the name's start); 0 if name is not the name of one.
 std::size_t tempTarget(const char* name);

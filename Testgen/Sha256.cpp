@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Compiler.h"
 #include "Platform.h"
 
 

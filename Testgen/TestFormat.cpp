@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DecimalWords.h"
+#include "Compiler.h"
 #include "Platform.h"
 
 namespace {

@@ -4,23 +4,18 @@
 #ifndef QUORVANDEL_TEST_IN_CHUNKS_H
 #define QUORVANDEL_TEST_IN_CHUNKS_H
 
-#include "QuorvandelTestgen.h"
+#include "LineEnd.h"
+#include "TestFormat.h"
 
-// What the one pass takes from the plain run, handed in by its caller so
-// that this file calls nothing of the run's own: its generator, for sizes
-// beyond the limits, and its checks, which say what they find.
-struct PlainRun {
-    void (*genTest)(int n_, int k_, int q_);
-    bool (*checkSizes)();
-    bool (*checkCoordinate)(int v);
-};
+// What became of a test made while its bytes were handed on: all handed
+// on, refused by the sink, or stopped at a broken limit, reported.
+enum class Made { PUT, REFUSED, BROKEN_LIMIT };
 
 // genTest(n_, k_, q_), checkTest and putTest(sink, context, ends): the same
 // store and generator state after it, and the same bytes or the same report
 // of the first broken limit. After a broken limit of a coordinate, or a
 // refused block, the rest of the test is only drawn. A broken limit may come
 // after some of the bytes were handed on.
-Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends,
-                   const PlainRun& plain);
+Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends);
 
 #endif

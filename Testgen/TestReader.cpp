@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "Compiler.h"
 #include "Platform.h"
 #include "WideLines.h"
 

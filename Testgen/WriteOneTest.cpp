@@ -6,16 +6,6 @@
 #include "Platform.h"
 #include "Report.h"
 
-namespace {
-
-// False, with errno set by the failed write, when the block cannot be written.
-bool writeBlock(void* stream, const char* data, std::size_t len)
-{
-    return platform::writeAll(static_cast<std::FILE*>(stream), data, len);
-}
-
-}  // namespace
-
 int writeStore(LineEnd ends)
 {
     if (!checkTest()) return 1;
@@ -27,7 +17,7 @@ int writeStore(LineEnd ends)
     errno = 0;
     // The blocks go to the descriptor, not through the stream's buffer: there
     // is nothing to flush, but closing can still fail.
-    bool written = putTest(writeBlock, stdout, ends);
+    bool written = putTest(writeToStream, stdout, ends);
     int err = errno;
     if (std::fclose(stdout) != 0 && written) {
         written = false;

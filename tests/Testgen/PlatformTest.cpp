@@ -27,8 +27,8 @@ TEST_F(PlatformFiles, OpenFolderTakesOnlyAFolderAndSaysWhatElseStandsThere)
         const char* name;
         int err;
     } cases[] = {
-        {"folder", 0},        {"link", 0},      {"file", ENOTDIR},
-        {"fifo", ENOTDIR},    {"dangling", ENOENT}, {"missing", ENOENT},
+        {"folder", 0},     {"link", 0},          {"file", ENOTDIR},
+        {"fifo", ENOTDIR}, {"dangling", ENOENT}, {"missing", ENOENT},
     };
     for (const auto& c : cases) {
         platform::Folder folder;
@@ -72,9 +72,9 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
         bool opens, notRegular;
         int err;
     } cases[] = {
-        {"file", true, false, 0},        {"link", true, false, 0},         {"fifo", false, true, 0},
-        {"fifo-link", false, true, 0},   {"tty-link", false, true, 0},     {"folder", false, true, 0},
-        {"/dev/null", false, true, 0},   {"missing", false, false, ENOENT},
+        {"file", true, false, 0},      {"link", true, false, 0},          {"fifo", false, true, 0},
+        {"fifo-link", false, true, 0}, {"tty-link", false, true, 0},      {"folder", false, true, 0},
+        {"/dev/null", false, true, 0}, {"missing", false, false, ENOENT},
     };
     for (const auto& c : cases) {
         bool notRegular = !c.notRegular;
@@ -102,9 +102,9 @@ TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
         int err;
         bool made;
     } cases[] = {
-        {"new", 0, true},        {"new-slash//", 0, true}, {"old/inner", 0, true}, {"old", EEXIST, false},
-        {"link", EEXIST, false}, {"old/", EEXIST, false},  {".", EEXIST, false},   {"/", EEXIST, false},
-        {"none/new", ENOENT, false},
+        {"new", 0, true},       {"new-slash//", 0, true}, {"old/inner", 0, true},
+        {"old", EEXIST, false}, {"link", EEXIST, false},  {"old/", EEXIST, false},
+        {".", EEXIST, false},   {"/", EEXIST, false},     {"none/new", ENOENT, false},
     };
     for (const auto& c : cases) {
         platform::Folder folder;

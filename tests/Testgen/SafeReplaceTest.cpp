@@ -88,7 +88,9 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
         EXPECT_EQ(modeOf("Quorvandel.01.in"), 0644u) << "not what a new file gets under umask 022";
         EXPECT_EQ(folderListing(), "Quorvandel.01.in\n");
         bool compared = true;
-        EXPECT_EQ(checkReplaced(r, [](std::FILE*) { return 0; }, compared), 0);
+        EXPECT_EQ(checkReplaced(
+                      r, [](std::FILE*) { return 0; }, compared),
+                  0);
         EXPECT_FALSE(compared) << "its own file's bytes read";
         releaseReplace(r);
     }

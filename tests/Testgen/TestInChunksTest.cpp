@@ -12,9 +12,6 @@
 
 namespace {
 
-// The plain run's generator and checks, as the run hands them in.
-const PlainRun PLAIN = {genTest, checkSizes, checkCoordinate};
-
 const int SENTINEL = 12345;
 
 // The bytes handed on, and the block at which to refuse (none below 0).
@@ -89,7 +86,7 @@ TEST(GenAndPutTest, GivesTheBytesStoreAndGeneratorOfGenTestThenPutTest)
             fillStore(SENTINEL);
             runtime::srand(static_cast<unsigned int>(s.n + s.k + s.q));
             Collected fused;
-            EXPECT_EQ(genAndPutTest(s.n, s.k, s.q, collect, &fused, ends, PLAIN), Made::PUT);
+            EXPECT_EQ(genAndPutTest(s.n, s.k, s.q, collect, &fused, ends), Made::PUT);
             EXPECT_TRUE(sameBytes(fused.bytes, plain.bytes));
             EXPECT_TRUE(sameLeftover(leftover(), plainLeft));
         }
@@ -113,7 +110,7 @@ TEST(GenAndPutTest, ARefusedBlockStopsTheBytesAndTheTestIsStillMadeWhole)
         runtime::srand(5);
         Collected fused;
         fused.refuseAt = refuseAt;
-        EXPECT_EQ(genAndPutTest(MAX, 5, MAX, collect, &fused, LineEnd::LF, PLAIN), Made::REFUSED);
+        EXPECT_EQ(genAndPutTest(MAX, 5, MAX, collect, &fused, LineEnd::LF), Made::REFUSED);
         EXPECT_EQ(fused.blocks, refuseAt + 1) << "blocks offered after the refusal";
         EXPECT_EQ(plain.bytes.compare(0, fused.bytes.size(), fused.bytes), 0) << "not the start of the test";
         EXPECT_TRUE(sameLeftover(leftover(), plainLeft));
@@ -148,7 +145,7 @@ TEST(GenAndPutTest, BrokenSizesAreReportedAsCheckTestDoesAndNothingIsHandedOn)
         EXPECT_EQ(captured(stderr,
                            [&] {
                                made = genAndPutTest(c.sizes.n, c.sizes.k, c.sizes.q, collect, &fused,
-                                                    LineEnd::LF, PLAIN);
+                                                    LineEnd::LF);
                            }),
                   c.message);
         EXPECT_EQ(made, Made::BROKEN_LIMIT);
