@@ -2,11 +2,11 @@
 
 #include "Limits.h"
 #include "Compiler.h"
-#include "Platform.h"
+#include "Isa.h"
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-bool hasDecimalWords() { return platform::isa() >= platform::Isa::AVX2; }
+bool hasDecimalWords() { return cpu::isa() >= cpu::Isa::AVX2; }
 
 namespace {
 
@@ -316,11 +316,11 @@ QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_
 
 bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
 {
-    if (platform::isa() == platform::Isa::AVX512) return decimalWordsAvx512(values, count, words, sizes);
+    if (cpu::isa() == cpu::Isa::AVX512) return decimalWordsAvx512(values, count, words, sizes);
     return decimalWordsAvx2(values, count, words, sizes);
 }
 
-bool hasDecimalLines() { return platform::isa() == platform::Isa::AVX512; }
+bool hasDecimalLines() { return cpu::isa() == cpu::Isa::AVX512; }
 
 char* decimalLines(const int* values, int count, int cols, char* p)
 {

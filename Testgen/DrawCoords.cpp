@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "Compiler.h"
-#include "Platform.h"
+#include "Isa.h"
 #include "RuntimeRand.h"
 
 namespace {
@@ -140,14 +140,14 @@ QUORVANDEL_AVX512 void toCoordsAvx512(const int* r30, int count, int* out)
 
 void drawCoords(int* out, int count)
 {
-    switch (platform::isa()) {
-        case platform::Isa::AVX512:
+    switch (cpu::isa()) {
+        case cpu::Isa::AVX512:
             drawLanesAvx512(out, count);
             return;
-        case platform::Isa::AVX2:
+        case cpu::Isa::AVX2:
             drawLanesAvx2(out, count);
             return;
-        case platform::Isa::PORTABLE:
+        case cpu::Isa::PORTABLE:
             break;
     }
     drawLanes(out, count);
@@ -155,14 +155,14 @@ void drawCoords(int* out, int count)
 
 void toCoords(const int* r30, int count, int* out)
 {
-    switch (platform::isa()) {
-        case platform::Isa::AVX512:
+    switch (cpu::isa()) {
+        case cpu::Isa::AVX512:
             toCoordsAvx512(r30, count, out);
             return;
-        case platform::Isa::AVX2:
+        case cpu::Isa::AVX2:
             toCoordsAvx2(r30, count, out);
             return;
-        case platform::Isa::PORTABLE:
+        case cpu::Isa::PORTABLE:
             break;
     }
     for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);

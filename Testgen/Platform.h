@@ -1,16 +1,13 @@
-// The platform layer: all that differs between platforms, compilers and
-// processors (byte order, a bit scan and compiler marks here; signals and
-// file calls in PlatformPosix.cpp and PlatformWindows.cpp, one of which the
-// build takes), so that the rest of the program is one code path.
+// The platform layer: the system's calls that differ between systems
+// (signals, the standard descriptors, files and folders), one source per
+// system behind this interface (PlatformPosix.cpp, PlatformWindows.cpp), so
+// that the rest of the program is one code path.
 #ifndef QUORVANDEL_PLATFORM_H
 #define QUORVANDEL_PLATFORM_H
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "LineEnd.h"
 
@@ -22,40 +19,6 @@ constexpr LineEnd TEXT_LINE_END = LineEnd::CRLF;
 #else
 constexpr LineEnd TEXT_LINE_END = LineEnd::LF;
 #endif
-
-// The eight bytes at p as one number, the first byte lowest, whatever the
-// processor's byte order.
-inline std::uint64_t loadLittle64(const void* p)
-{
-    std::uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap64(x);
-#endif
-    return x;
-}
-
-// Stores x as the eight bytes at p, the lowest first, whatever the
-// processor's byte order.
-inline void storeLittle64(void* p, std::uint64_t x)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    x = __builtin_bswap64(x);
-#endif
-    std::memcpy(p, &x, sizeof x);
-}
-
-// The index of the lowest set bit of x, which must not be 0.
-inline int lowestSetBit(std::uint64_t x)
-{
-#if defined(__GNUC__)
-    return __builtin_ctzll(x);
-#else
-    int i = 0;
-    for (; (x & 1) == 0; x >>= 1) ++i;
-    return i;
-#endif
-}
 
 // Calls cleanup and then dies by the signal on SIGINT, SIGTERM, SIGHUP and
 // SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK), and ignores SIGXFSZ. Where
@@ -179,28 +142,6 @@ std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegu
 // copy. False, with errno set, on failure.
 bool writeAll(std::FILE* stream, const char* data, std::size_t len);
 
-// Calls writeOnce(data, count), the count written or -1 with errno set,
-// until all len bytes are written, retrying short writes and EINTR. For the
-// platform files.
-template <typename WriteOnce>
-bool writeAllWith(WriteOnce writeOnce, const char* data, std::size_t len)
-{
-    while (len > 0) {
-        const long long written = writeOnce(data, len);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += written;
-        len -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Whether a backslash ends a folder's name in a path, as a slash does.
 #ifdef _WIN32
 constexpr bool BACKSLASH_SEPARATES = true;
@@ -208,18 +149,6 @@ constexpr bool BACKSLASH_SEPARATES = true;
 constexpr bool BACKSLASH_SEPARATES = false;
 #endif
 
-// dir/name into path, for messages: name alone for the current folder "."
-// or where the whole does not fit; no second separator after one that dir
-// ends with.
-inline void joinPath(char (&path)[PATH_ROOM], const char* dir, const char* name)
-{
-    const std::size_t dirLen = std::strlen(dir);
-    const bool here = std::strcmp(dir, ".") == 0;
-    const char last = dirLen > 0 ? dir[dirLen - 1] : '\0';
-    const bool hasSeparator = last == '/' || (BACKSLASH_SEPARATES && last == '\\');
-    const int len = here ? -1 : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
-    if (len < 0 || len >= static_cast<int>(sizeof path)) std::snprintf(path, sizeof path, "%s", name);
-}
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);
@@ -242,112 +171,6 @@ bool adviseHugePages(void* start, std::size_t len);
 // 64 bits from the system's random source, mixed with the time, the process
 // and a counter, so that each call differs even where that source fails.
 std::uint64_t uniqueBits();
-// What uniqueBits makes of the system's bits x and the call's number:
-// splitmix64's finaliser, so that the counter and the clock touch every bit.
-inline std::uint64_t mixUnique(std::uint64_t x, std::uint64_t call)
-{
-    x += call * 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-}  // namespace platform
-
-// Where the code for a processor is chosen when the program runs: x86 with
-// GCC or Clang, not in a portable-only build. A kernel is a function
-// compiled for a level (QUORVANDEL_AVX2, QUORVANDEL_AVX512: every feature it
-// may use), called only when platform::isa() reaches that level; the SHA
-// extensions' kernel (QUORVANDEL_SHA) only when platform::hasSha() says so.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(QUORVANDEL_PORTABLE)
-#define QUORVANDEL_X86_KERNELS
-#define QUORVANDEL_AVX2 __attribute__((target("avx2,popcnt,bmi")))
-#define QUORVANDEL_AVX512 \
-    __attribute__((target("avx2,popcnt,bmi,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
-#define QUORVANDEL_SHA __attribute__((target("sha,sse4.1,ssse3")))
-#include <cpuid.h>
-// The kernels' intrinsics. GCC 12's AVX-512 ones warn of their own placeholders.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
-
-namespace platform {
-
-// The levels of processor-specific code, each running the ones below it too.
-enum class Isa { PORTABLE, AVX2, AVX512 };
-
-// The highest level whose every feature the processor and the system run,
-// limited by the setting of QUORVANDEL_ISA in the environment (isaAllowed);
-// PORTABLE where no kernels are built. Both are read on the first call only.
-Isa isa();
-// The level a setting of QUORVANDEL_ISA leaves of best: "portable", "avx2"
-// or "avx512" caps it there; unset or empty leaves it; anything else gives
-// PORTABLE, so that a misspelt setting never runs more than was asked for.
-Isa isaAllowed(const char* setting, Isa best);
-// Whether the processor has the SHA extensions and the SSSE3 and SSE4.1
-// shuffles and blends that go with them, and QUORVANDEL_ISA allows more
-// than the portable code. Asked of the processor every time, some hundred
-// cycles (more in a virtual machine, where cpuid traps): once for a whole
-// hash, not for each block.
-bool hasSha();
-
-// What isa answers; -1 until it is first asked. A variable, not a static of
-// the function, whose guard would bring in the C++ runtime's library.
-inline int isaLevel = -1;
-
-inline Isa isaAllowed(const char* setting, Isa best)
-{
-    if (setting == nullptr || *setting == '\0') return best;
-    Isa cap = Isa::PORTABLE;
-    if (std::strcmp(setting, "avx2") == 0) cap = Isa::AVX2;
-    if (std::strcmp(setting, "avx512") == 0) cap = Isa::AVX512;
-    return cap < best ? cap : best;
-}
-
-// Each feature that the level's kernels are built with (above). The
-// runtime's answers include whether the system saves the registers.
-inline Isa processorIsa()
-{
-#ifdef QUORVANDEL_X86_KERNELS
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("popcnt") || !__builtin_cpu_supports("bmi"))
-        return Isa::PORTABLE;
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
-        !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("avx512dq") ||
-        !__builtin_cpu_supports("avx512cd"))
-        return Isa::AVX2;
-    return Isa::AVX512;
-#else
-    return Isa::PORTABLE;
-#endif
-}
-
-inline Isa isa()
-{
-    if (isaLevel < 0) isaLevel = static_cast<int>(isaAllowed(std::getenv("QUORVANDEL_ISA"), processorIsa()));
-    return static_cast<Isa>(isaLevel);
-}
-
-inline bool hasSha()
-{
-#ifdef QUORVANDEL_X86_KERNELS
-    // Clang 14's __builtin_cpu_supports does not know "sha".
-    unsigned int a = 0, b = 0, c = 0, d = 0;
-    if (isa() == Isa::PORTABLE || __get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0 ||
-        (c & bit_SSE4_1) == 0)
-        return false;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_SHA) != 0;
-#else
-    return false;
-#endif
-}
-
 }  // namespace platform
 
 #endif

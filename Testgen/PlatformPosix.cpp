@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "Mix.h"
 #include "Platform.h"
+#include "WriteLoop.h"
 #if defined(__linux__) || defined(__APPLE__)
 #include <sys/random.h>
 #endif

@@ -61,7 +61,7 @@ bool failWrite(const RunSettings& run, const char* path, const Replacement& file
     sayFileFailure("write", path, err);
     if (removeErr != 0) {
         char temp[platform::PATH_ROOM];
-        platform::joinPath(temp, run.folderName, file.temp);
+        joinPath(temp, run.folderName, file.temp);
         sayError(removeErr, "cannot remove %s", temp);
     }
     return false;
@@ -177,7 +177,7 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     testFileName(testNum, fileName);
     char path[platform::PATH_ROOM];
     // Messages name the file as the folder was given.
-    platform::joinPath(path, run.folderName, fileName);
+    joinPath(path, run.folderName, fileName);
     if (!make && !checkTest()) failCheck(run, fileName, path, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
@@ -248,7 +248,7 @@ bool checkWritten(const RunSettings& run, Replacement* written, int first, int l
         for (int test = first; test <= last; ++test) {
             char fileName[32], path[platform::PATH_ROOM];
             testFileName(test, fileName);
-            platform::joinPath(path, run.folderName, fileName);
+            joinPath(path, run.folderName, fileName);
             bool read = false;
             const int err = pass == 1
                                 ? checkStillSeen(written[test - first])

@@ -40,3 +40,13 @@ void sayError(int err, const char* format, ...)
     sayLine(format, args, std::strerror(err != 0 ? err : EIO));
     va_end(args);
 }
+
+void joinPath(char (&path)[platform::PATH_ROOM], const char* dir, const char* name)
+{
+    const std::size_t dirLen = std::strlen(dir);
+    const bool here = std::strcmp(dir, ".") == 0;
+    const char last = dirLen > 0 ? dir[dirLen - 1] : '\0';
+    const bool hasSeparator = last == '/' || (platform::BACKSLASH_SEPARATES && last == '\\');
+    const int len = here ? -1 : std::snprintf(path, sizeof path, "%s%s%s", dir, hasSeparator ? "" : "/", name);
+    if (len < 0 || len >= static_cast<int>(sizeof path)) std::snprintf(path, sizeof path, "%s", name);
+}

@@ -17,4 +17,9 @@ void say(const char* format, ...) QUORVANDEL_PRINTF(1, 2);
 // failure whose call left no errno is said as an input/output error.
 void sayError(int err, const char* format, ...) QUORVANDEL_PRINTF(2, 3);
 
+// dir/name into path, for messages: name alone for the current folder "."
+// or where the whole does not fit; no second separator after one that dir
+// ends with.
+void joinPath(char (&path)[platform::PATH_ROOM], const char* dir, const char* name);
+
 #endif

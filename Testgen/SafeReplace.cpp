@@ -85,7 +85,7 @@ void removeIfLeftover(const char* name, void* context)
     const int err = platform::removeIfAbandoned(*scan.folder, name);
     if (err == 0) return;
     char path[platform::PATH_ROOM];
-    platform::joinPath(path, scan.folderName, name);
+    joinPath(path, scan.folderName, name);
     sayError(err, "cannot remove %s", path);
 }
 

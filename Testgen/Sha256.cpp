@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Compiler.h"
-#include "Platform.h"
+#include "Isa.h"
 
 
 namespace {
@@ -123,7 +123,7 @@ void compress(Sha256& s, const unsigned char* blocks, std::size_t count)
 
 }  // namespace
 
-bool sha256HasExtensions() { return platform::hasSha(); }
+bool sha256HasExtensions() { return cpu::hasSha(); }
 
 void sha256Start(Sha256& s, bool shaExtensions)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DecimalWords.h"
+#include "Bytes.h"
 #include "Compiler.h"
 #include "Platform.h"
 
@@ -196,7 +197,7 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
         const std::uint32_t* size = chunkSizes;
         for (int r = 0; r < rowsNow; ++r) {
             for (int d = 0; d < COLS; ++d) {
-                platform::storeLittle64(p, *word++);
+                bytes::storeLittle64(p, *word++);
                 p += *size++;
             }
             p = endLine(p, ENDS);

@@ -2,7 +2,7 @@
 
 #include "Compiler.h"
 #include "DrawCoords.h"
-#include "Platform.h"
+#include "Isa.h"
 #include "Store.h"
 
 namespace {
@@ -62,14 +62,14 @@ QUORVANDEL_AVX2 void drawRowsAvx2(int (*rows)[DIM], int count, int k, TestBytes&
 void drawAndPutRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
 {
 #ifdef QUORVANDEL_X86_KERNELS
-    switch (platform::isa()) {
-        case platform::Isa::AVX512:
+    switch (cpu::isa()) {
+        case cpu::Isa::AVX512:
             drawRowsAvx512(rows, count, k, out, made);
             return;
-        case platform::Isa::AVX2:
+        case cpu::Isa::AVX2:
             drawRowsAvx2(rows, count, k, out, made);
             return;
-        case platform::Isa::PORTABLE:
+        case cpu::Isa::PORTABLE:
             break;
     }
 #endif

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "Bytes.h"
 #include "Compiler.h"
-#include "Platform.h"
 #include "WideLines.h"
 
 namespace {
@@ -115,9 +115,9 @@ QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(TestReader& r, const unsigned char*
     const bool negative = *at == '-';
     if (negative && !negativeOk) return false;
     const unsigned char* q = at + negative;
-    const std::uint64_t ends = nonDigits(platform::loadLittle64(q));
+    const std::uint64_t ends = nonDigits(bytes::loadLittle64(q));
     if (ends == 0 || q[0] == '0') return false;
-    const int len = platform::lowestSetBit(ends) / 8;
+    const int len = bytes::lowestSetBit(ends) / 8;
     if (len == 0 || len > safe) return false;
     at = q + len;
     return true;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Platform.h"
+#include "Isa.h"
 
 #if defined(__x86_64__) && defined(QUORVANDEL_X86_KERNELS)
 #define QUORVANDEL_WIDE_LINES 1
@@ -101,7 +101,7 @@ QUORVANDEL_AVX2 int skipAvx2(const unsigned char* p, const unsigned char* end, i
 int skipLinesWide(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
                   int maxLines, const unsigned char** stop)
 {
-    if (platform::isa() < platform::Isa::AVX2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
+    if (cpu::isa() < cpu::Isa::AVX2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
     return skipAvx2(p, end, cols, safe, negativeOk, maxLines, stop);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DrawCoords.h"
+#include "Isa.h"
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
 #include "RuntimeRand.h"
@@ -35,7 +36,7 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATime)
 // (the unit tests run again limited to AVX2), against the portable one.
 TEST(DrawCoords, ToCoordsMapsEveryRand30ValueAsToCoord)
 {
-    if (platform::isa() == platform::Isa::PORTABLE) GTEST_SKIP() << "the portable path is toCoord itself";
+    if (cpu::isa() == cpu::Isa::PORTABLE) GTEST_SKIP() << "the portable path is toCoord itself";
     const int RUN = (1 << 16) + 3;  // not a multiple of the lanes, so that the tail is taken too
     std::vector<int> r30(RUN), expected(RUN), coords(RUN + 1);
     for (long long from = 0; from < (1ll << 30); from += RUN) {

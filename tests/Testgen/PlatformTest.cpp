@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "Isa.h"
 #include "Platform.h"
 #include "TempFolder.h"
 
@@ -169,7 +170,7 @@ TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
 // What QUORVANDEL_ISA leaves of a processor's level.
 TEST(Isa, TheSettingCapsTheLevelAndAnUnknownOneLeavesThePortableCode)
 {
-    using platform::Isa;
+    using cpu::Isa;
     const struct {
         const char* setting;
         Isa best, allowed;
@@ -181,7 +182,7 @@ TEST(Isa, TheSettingCapsTheLevelAndAnUnknownOneLeavesThePortableCode)
         {"avx", Isa::AVX2, Isa::PORTABLE},        {"avx2 ", Isa::AVX512, Isa::PORTABLE},
     };
     for (const auto& c : CASES) {
-        EXPECT_EQ(platform::isaAllowed(c.setting, c.best), c.allowed)
+        EXPECT_EQ(cpu::isaAllowed(c.setting, c.best), c.allowed)
             << (c.setting ? c.setting : "unset") << " of " << static_cast<int>(c.best);
     }
 }
@@ -190,10 +191,10 @@ TEST(Isa, TheSettingCapsTheLevelAndAnUnknownOneLeavesThePortableCode)
 // runs again with QUORVANDEL_ISA=avx2).
 TEST(Isa, KeepsWithinTheSettingOfThisRun)
 {
-    const platform::Isa level = platform::isa();
-    EXPECT_EQ(platform::isaAllowed(std::getenv("QUORVANDEL_ISA"), level), level);
+    const cpu::Isa level = cpu::isa();
+    EXPECT_EQ(cpu::isaAllowed(std::getenv("QUORVANDEL_ISA"), level), level);
 #ifndef QUORVANDEL_X86_KERNELS
-    EXPECT_EQ(level, platform::Isa::PORTABLE) << "no kernels are built here";
+    EXPECT_EQ(level, cpu::Isa::PORTABLE) << "no kernels are built here";
 #endif
 }
 
