@@ -41,28 +41,23 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
-// A test file that did not get written whole must not be left looking
-// valid, nor the run reported as a success: said, and false for the caller
-// to pass on. removeErr tells why the temporary file of file could not be
-// removed, if so.
-// What a failure to write (doing "write") or to check ("check") the file
-// under path says: another program's doing, or the system's reason.
-void sayFileFailure(const char* doing, const char* path, int err)
+// A test file that did not get written whole, or a name that does not lead
+// to the run's file, must not be left looking valid, nor the run reported
+// as a success: said once, doing "write" or "check" what stands under path,
+// with the temporary file of file that could not be removed, if so; false
+// for the caller to pass on.
+bool fail(const RunSettings& run, const char* doing, const char* path, const Replacement& file,
+          const Outcome& o)
 {
-    if (err == REPLACED) {
+    if (o.replaced) {
         say("%s was replaced by another program during the run", path);
     } else {
-        sayError(err, "cannot %s %s", doing, path);
+        sayError(o.err, "cannot %s %s", doing, path);
     }
-}
-
-bool failWrite(const RunSettings& run, const char* path, const Replacement& file, int err, int removeErr = 0)
-{
-    sayFileFailure("write", path, err);
-    if (removeErr != 0) {
+    if (o.removeErr != 0) {
         char temp[platform::PATH_ROOM];
         joinPath(temp, run.folderName, file.temp);
-        sayError(removeErr, "cannot remove %s", temp);
+        sayError(o.removeErr, "cannot remove %s", temp);
     }
     return false;
 }
@@ -72,10 +67,9 @@ bool failWrite(const RunSettings& run, const char* path, const Replacement& file
 // written through.
 [[noreturn]] void failCheck(const RunSettings& run, const char* fileName, const char* path, Replacement& file)
 {
-    int removeErr = 0;
-    int err = beginReplace(file, run.folder, fileName, removeErr);
-    if (err == 0) err = commitReplace(file, removeErr);
-    if (err != 0) failWrite(run, path, file, err, removeErr);
+    Outcome o = beginReplace(file, run.folder, fileName);
+    if (done(o)) o = commitReplace(file);
+    if (!done(o)) fail(run, "write", path, file, o);
     std::exit(1);
 }
 
@@ -181,9 +175,8 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     if (!make && !checkTest()) failCheck(run, fileName, path, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    int removeErr = 0;
-    int err = beginReplace(written, run.folder, fileName, removeErr);
-    if (err != 0) return failWrite(run, path, written, err, removeErr);
+    Outcome o = beginReplace(written, run.folder, fileName);
+    if (!done(o)) return fail(run, "write", path, written, o);
     errno = 0;
     Made made = Made::PUT;
     if (make) {
@@ -192,13 +185,14 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
         made = Made::REFUSED;
     }
     if (made != Made::PUT) {
-        err = errno;
-        abandonReplace(written, removeErr);
+        const int err = errno;
+        o = abandonReplace(written);
         if (made == Made::BROKEN_LIMIT) failCheck(run, fileName, path, written);
-        return failWrite(run, path, written, err, removeErr);
+        o.err = err;
+        return fail(run, "write", path, written, o);
     }
-    err = commitReplace(written, removeErr);
-    return err == 0 || failWrite(run, path, written, err, removeErr);
+    o = commitReplace(written);
+    return done(o) || fail(run, "write", path, written, o);
 }
 
 // A file being compared with the bytes of a test as they are made again.
@@ -246,19 +240,16 @@ bool checkWritten(const RunSettings& run, Replacement* written, int first, int l
     bool compared = false;
     for (int pass = 0; pass < 2; ++pass) {
         for (int test = first; test <= last; ++test) {
-            char fileName[32], path[platform::PATH_ROOM];
-            testFileName(test, fileName);
-            joinPath(path, run.folderName, fileName);
-            bool read = false;
-            const int err = pass == 1
-                                ? checkStillSeen(written[test - first])
-                                : checkReplaced(
-                                      written[test - first],
-                                      [&](std::FILE* f) { return holdsTest(f, test, make, run.ends); }, read);
-            compared = compared || read;
-            if (err != 0) {
-                sayFileFailure("check", path, err);
-                return false;
+            Replacement& file = written[test - first];
+            const Outcome o = pass == 1 ? checkStillSeen(file) : checkReplaced(file, [&](std::FILE* f) {
+                return holdsTest(f, test, make, run.ends);
+            });
+            compared = compared || file.seenByBytes;
+            if (!done(o)) {
+                char fileName[32], path[platform::PATH_ROOM];
+                testFileName(test, fileName);
+                joinPath(path, run.folderName, fileName);
+                return fail(run, "check", path, file, o);
             }
         }
         if (!compared) break;

@@ -93,78 +93,79 @@ void removeIfLeftover(const char* name, void* context)
 
 void guardReplacements() { platform::catchStopSignals(removeActive); }
 
-int beginReplace(Replacement& r, const platform::Folder& folder, const char* name, int& removeErr)
+Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char* name)
 {
-    removeErr = 0;
     r.folder = &folder;
     r.stream = nullptr;
     r.hold = platform::NO_HOLD;
     r.seen = platform::NO_HOLD.id;
+    r.seenByBytes = false;
     r.active = 0;
     r.next = nullptr;
     r.temp[0] = '\0';
     const std::size_t len = std::strlen(name);
-    if (len >= sizeof r.target) return ENAMETOOLONG;
+    if (len >= sizeof r.target) return failedWith(ENAMETOOLONG);
     std::memcpy(r.target, name, len + 1);
-    int err = EEXIST;
-    for (int attempt = 0; attempt < CREATE_ATTEMPTS && err == EEXIST; ++attempt) {
-        if (!makeTempName(r, platform::uniqueBits())) return ENAMETOOLONG;
+    Outcome made = failedWith(EEXIST);
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS && made.err == EEXIST; ++attempt) {
+        if (!makeTempName(r, platform::uniqueBits())) return failedWith(ENAMETOOLONG);
         // Marked for removal the moment it exists, and not before: a signal
         // in between must neither leave it nor remove another's entry.
         platform::holdStopSignals();
-        r.stream = platform::createExclusive(folder, r.temp, r.hold, err, removeErr);
+        r.stream = platform::createExclusive(folder, r.temp, r.hold, made.err, made.removeErr);
         if (r.stream != nullptr) activate(r);
         platform::releaseStopSignals();
-        if (r.stream != nullptr) return 0;
-        if (removeErr != 0) break;
+        if (r.stream != nullptr) return DONE;
+        if (made.removeErr != 0) break;
     }
-    return err;
+    return made;
 }
 
-int commitReplace(Replacement& r, int& removeErr)
+Outcome commitReplace(Replacement& r)
 {
-    removeErr = 0;
     errno = 0;
-    int err = std::fclose(r.stream) == 0 ? 0 : (errno != 0 ? errno : EIO);
+    Outcome o = failedWith(std::fclose(r.stream) == 0 ? 0 : (errno != 0 ? errno : EIO));
     r.stream = nullptr;
     stopIfSignalled();
     // Still held while it is renamed, so that no other run takes it for a leftover.
-    if (err == 0) err = platform::publishHeld(*r.folder, r.hold);
+    if (o.err == 0) o.err = platform::publishHeld(*r.folder, r.hold);
     // Another program may have renamed it away, and what it put in its
     // place must not go under the target.
     bool same = false;
-    if (err == 0) err = platform::isFile(*r.folder, r.temp, r.hold.id, same);
-    if (err == 0 && !same) err = REPLACED;
-    if (err == 0) err = platform::replaceFile(*r.folder, r.temp, r.target);
+    if (o.err == 0) o.err = platform::isFile(*r.folder, r.temp, r.hold.id, same);
+    if (o.err == 0 && !same) o = REPLACED;
+    if (done(o)) o.err = platform::replaceFile(*r.folder, r.temp, r.target);
     // Or a rename that failed because the file was taken away meanwhile.
-    if (err != 0 && platform::isFile(*r.folder, r.temp, r.hold.id, same) == 0 && !same) err = REPLACED;
-    if (err != 0) {
-        if (err == REPLACED) {
-            endActive(r);
-        } else {
-            abandonReplace(r, removeErr);
-        }
-        return err;
+    if (!done(o) && platform::isFile(*r.folder, r.temp, r.hold.id, same) == 0 && !same) o = REPLACED;
+    if (o.replaced) {
+        endActive(r);
+        return o;
+    }
+    if (o.err != 0) {
+        o.removeErr = abandonReplace(r).removeErr;
+        return o;
     }
     leaveActiveList(r);
     platform::settleHeld(r.hold);
-    return 0;
+    return DONE;
 }
 
-void abandonReplace(Replacement& r, int& removeErr)
+Outcome abandonReplace(Replacement& r)
 {
     // Closed first: Windows cannot remove a file that its writer holds open.
     if (r.stream != nullptr) std::fclose(r.stream);
     r.stream = nullptr;
-    removeErr = r.active ? platform::removeHeld(*r.folder, r.temp, r.hold) : 0;
+    Outcome o = DONE;
+    if (r.active) o.removeErr = platform::removeHeld(*r.folder, r.temp, r.hold);
     endActive(r);
+    return o;
 }
 
-int checkStillSeen(const Replacement& r)
+Outcome checkStillSeen(const Replacement& r)
 {
     bool same = false;
-    if (const int err = platform::isFile(*r.folder, r.target, r.seen, same)) return err;
-    return same ? 0 : REPLACED;
+    if (const int err = platform::isFile(*r.folder, r.target, r.seen, same)) return failedWith(err);
+    return same ? DONE : REPLACED;
 }
 
 void releaseReplace(Replacement& r) { platform::releaseHold(r.hold); }

@@ -25,8 +25,10 @@ struct Replacement {
     const platform::Folder* folder;
     std::FILE* stream;
     platform::FileHold hold;
-    // What the target led to when it was last checked.
+    // What the target led to when it was last checked, and whether its
+    // bytes had to be compared to tell.
     platform::FileId seen;
+    bool seenByBytes;
     char target[platform::NAME_ROOM];
     char temp[platform::NAME_ROOM];
     // In the list that a stop signal cleans up: the temporary file exists.
@@ -34,55 +36,60 @@ struct Replacement {
     Replacement* next;
 };
 
-// What a check finds when a name no longer leads to the file: another
-// program replaced or moved it. Returned where an errno would be.
-constexpr int REPLACED = -1;
+// What a step of a replacement came to: nothing failed; a call that
+// failed, with its errno; or another program that replaced or moved the
+// file. Beside a failure, where the temporary file was to be removed and
+// could not be, the errno of that, as it stays behind.
+struct Outcome {
+    int err;
+    bool replaced;
+    int removeErr;
+};
+constexpr Outcome DONE = {0, false, 0};
+inline bool done(const Outcome& o) { return o.err == 0 && !o.replaced; }
+inline Outcome failedWith(int err) { return {err, false, 0}; }
+constexpr Outcome REPLACED = {0, true, 0};
 
 // Makes a stop signal remove the active temporary files before the process
 // dies by it.
 void guardReplacements();
 // Creates the temporary file for name in folder, as a binary stream in
-// r.stream: 0, or the errno of the failure (ENAMETOOLONG for a name longer
-// than the platform layer takes); removeErr as for abandonReplace.
-int beginReplace(Replacement& r, const platform::Folder& folder, const char* name, int& removeErr);
+// r.stream (ENAMETOOLONG for a name longer than the platform layer takes).
+Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char* name);
 // Closes the complete temporary file, gives it the permissions of a new
-// file, and renames it into place if its name still leads to it; then
-// 0, REPLACED, or the errno of what failed;
-// on a failure before the rename the temporary file is abandoned, with
-// removeErr as there.
-int commitReplace(Replacement& r, int& removeErr);
-// Closes and removes the temporary file, if its name still leads to it:
-// removeErr gets 0 or the errno of a removal (or of the look before it)
-// that failed, when it stays behind.
-void abandonReplace(Replacement& r, int& removeErr);
+// file, and renames it into place if its name still leads to it; on a
+// failure before the rename the temporary file is abandoned.
+Outcome commitReplace(Replacement& r);
+// Closes and removes the temporary file, if its name still leads to it;
+// only removeErr can be set.
+Outcome abandonReplace(Replacement& r);
 // Whether the target of a committed replacement still leads to its file,
 // or else to a regular file of this user's of one link whose bytes
 // sameBytes(stream) finds the very same (another run's at the same time):
-// 1 if they are, 0 if not, -1 with errno set if they cannot be read. 0,
-// REPLACED or errno; r.seen gets the file the target leads to, and
-// compared whether its bytes had to be read.
+// 1 if they are, 0 if not, -1 with errno set if they cannot be read. r.seen
+// gets the file the target leads to, and r.seenByBytes whether its bytes
+// had to be read.
 template <typename SameBytes>
-int checkReplaced(Replacement& r, SameBytes sameBytes, bool& compared)
+Outcome checkReplaced(Replacement& r, SameBytes sameBytes)
 {
-    compared = false;
+    r.seenByBytes = false;
     bool same = false;
-    if (const int err = platform::isFile(*r.folder, r.target, r.hold.id, same)) return err;
+    if (const int err = platform::isFile(*r.folder, r.target, r.hold.id, same)) return failedWith(err);
     r.seen = r.hold.id;
-    if (same) return 0;
+    if (same) return DONE;
     int err = 0;
     std::FILE* theirs = platform::openOwnFile(*r.folder, r.target, r.seen, err);
-    if (theirs == nullptr) return err != 0 ? err : REPLACED;
-    compared = true;
+    if (theirs == nullptr) return err != 0 ? failedWith(err) : REPLACED;
+    r.seenByBytes = true;
     errno = 0;
     const int result = sameBytes(theirs);
     if (result < 0) err = errno != 0 ? errno : EIO;
     std::fclose(theirs);
-    if (err != 0) return err;
-    return result == 1 ? 0 : REPLACED;
+    if (err != 0) return failedWith(err);
+    return result == 1 ? DONE : REPLACED;
 }
-// Whether the target still leads to the file that checkReplaced found
-// there: 0, REPLACED or errno.
-int checkStillSeen(const Replacement& r);
+// Whether the target still leads to the file that checkReplaced found there.
+Outcome checkStillSeen(const Replacement& r);
 void releaseReplace(Replacement& r);
 // Where stop signals are only recorded (Windows): cleans up and dies by a
 // pending one. Called between the writes of a replacement.

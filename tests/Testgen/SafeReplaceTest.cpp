@@ -6,12 +6,23 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 
 #include "Platform.h"
 #include "SafeReplace.h"
 #include "TempFolder.h"
+
+// Outcomes compared and shown whole.
+bool operator==(const Outcome& x, const Outcome& y)
+{
+    return x.err == y.err && x.replaced == y.replaced && x.removeErr == y.removeErr;
+}
+std::ostream& operator<<(std::ostream& out, const Outcome& o)
+{
+    return out << "{err " << o.err << (o.replaced ? ", replaced" : "") << ", removeErr " << o.removeErr << "}";
+}
 
 namespace {
 
@@ -71,9 +82,7 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
     std::string temps[2];
     for (std::string& temp : temps) {
         Replacement r;
-        int removeErr = -1;
-        ASSERT_EQ(beginReplace(r, folder, "Quorvandel.01.in", removeErr), 0);
-        EXPECT_EQ(removeErr, 0);
+        ASSERT_EQ(beginReplace(r, folder, "Quorvandel.01.in"), DONE);
         std::fputs("new\n", r.stream);
         std::fflush(r.stream);
         temp = r.temp;
@@ -82,16 +91,12 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
         EXPECT_EQ(readFile(temp), "new\n");
         EXPECT_EQ(modeOf(temp), 0600u) << "others could open it before it is complete";
 
-        EXPECT_EQ(commitReplace(r, removeErr), 0);
-        EXPECT_EQ(removeErr, 0);
+        EXPECT_EQ(commitReplace(r), DONE);
         EXPECT_EQ(readFile("Quorvandel.01.in"), "new\n");
         EXPECT_EQ(modeOf("Quorvandel.01.in"), 0644u) << "not what a new file gets under umask 022";
         EXPECT_EQ(folderListing(), "Quorvandel.01.in\n");
-        bool compared = true;
-        EXPECT_EQ(checkReplaced(
-                      r, [](std::FILE*) { return 0; }, compared),
-                  0);
-        EXPECT_FALSE(compared) << "its own file's bytes read";
+        EXPECT_EQ(checkReplaced(r, [](std::FILE*) { return 0; }), DONE);
+        EXPECT_FALSE(r.seenByBytes) << "its own file's bytes read";
         releaseReplace(r);
     }
     EXPECT_NE(temps[0], temps[1]) << "two replacements, one temporary name";
@@ -108,10 +113,9 @@ TEST_F(Replace, TwoProcessesMakeTheirFirstTemporaryFilesUnderDifferentNames)
         const pid_t child = fork();
         if (child == 0) {
             Replacement r;
-            int removeErr = 0;
-            if (beginReplace(r, here_, "t.in", removeErr) != 0) _exit(1);
+            if (!done(beginReplace(r, here_, "t.in"))) _exit(1);
             const ssize_t len = static_cast<ssize_t>(std::strlen(r.temp));
-            abandonReplace(r, removeErr);
+            abandonReplace(r);
             _exit(write(out[1], r.temp, static_cast<std::size_t>(len)) == len ? 0 : 1);
         }
         close(out[1]);
@@ -136,12 +140,11 @@ TEST_F(Replace, WritesIntoTheFolderAsItWasWhenOpened)
     platform::Folder sub;
     ASSERT_EQ(platform::openFolder("sub", sub), 0);
     Replacement r;
-    int removeErr = -1;
-    ASSERT_EQ(beginReplace(r, sub, "t.in", removeErr), 0);
+    ASSERT_EQ(beginReplace(r, sub, "t.in"), DONE);
     fs::rename("sub", "moved");
     fs::create_directory_symlink("elsewhere", "sub");
     std::fputs("new\n", r.stream);
-    EXPECT_EQ(commitReplace(r, removeErr), 0);
+    EXPECT_EQ(commitReplace(r), DONE);
     EXPECT_EQ(readFile("moved/t.in"), "new\n");
     EXPECT_TRUE(fs::is_empty("elsewhere"));
     EXPECT_EQ(folderListing("moved"), "t.in\n");
@@ -152,12 +155,11 @@ TEST_F(Replace, WritesIntoTheFolderAsItWasWhenOpened)
 TEST_F(Replace, ANameTooLongForTheBuffersIsRefusedNotCut)
 {
     Replacement r;
-    int removeErr = 0;
     const std::string longName(platform::NAME_ROOM, 'x');
-    EXPECT_EQ(beginReplace(r, here_, longName.c_str(), removeErr), ENAMETOOLONG);
+    EXPECT_EQ(beginReplace(r, here_, longName.c_str()), failedWith(ENAMETOOLONG));
     // Fits as a name, but not with the temporary part after it.
     const std::string nearly(platform::NAME_ROOM - 10, 'x');
-    EXPECT_EQ(beginReplace(r, here_, nearly.c_str(), removeErr), ENAMETOOLONG);
+    EXPECT_EQ(beginReplace(r, here_, nearly.c_str()), failedWith(ENAMETOOLONG));
     EXPECT_EQ(folderListing(), "");
 }
 
@@ -166,9 +168,8 @@ TEST_F(Replace, AnEmptyFileReplacesWhatStandsUnderTheNameWithoutWritingThroughIt
     writeFile("victim", "keep\n");
     fs::create_symlink("victim", "t.in");
     Replacement r;
-    int removeErr = -1;
-    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
-    EXPECT_EQ(commitReplace(r, removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
+    EXPECT_EQ(commitReplace(r), DONE);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("t.in")));
     EXPECT_EQ(fs::file_size("t.in"), 0u);
     EXPECT_EQ(readFile("victim"), "keep\n");
@@ -179,11 +180,9 @@ TEST_F(Replace, AnAbandonedFileIsRemovedAndTheOldOneLeftAlone)
 {
     writeFile("t.in", "old\n");
     Replacement r;
-    int removeErr = -1;
-    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
     std::fputs("part", r.stream);
-    abandonReplace(r, removeErr);
-    EXPECT_EQ(removeErr, 0);
+    EXPECT_EQ(abandonReplace(r), DONE);
     EXPECT_EQ(readFile("t.in"), "old\n");
     EXPECT_EQ(folderListing(), "t.in\n");
 }
@@ -193,10 +192,11 @@ TEST_F(Replace, AFailedRenameRemovesTheTemporaryFile)
     fs::create_directory("t.in");
     fs::create_directory("t.in/sub");
     Replacement r;
-    int removeErr = -1;
-    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
-    EXPECT_GT(commitReplace(r, removeErr), 0);
-    EXPECT_EQ(removeErr, 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
+    const Outcome o = commitReplace(r);
+    EXPECT_GT(o.err, 0);
+    EXPECT_FALSE(o.replaced);
+    EXPECT_EQ(o.removeErr, 0);
     EXPECT_TRUE(fs::is_directory("t.in/sub"));
     EXPECT_EQ(folderListing(), "t.in\n");
 }
@@ -209,8 +209,7 @@ TEST_F(Replace, ATemporaryFileReplacedByAnotherProgramIsNotCommitted)
     writeFile("t.in", "old\n");
     for (const bool asLink : {true, false}) {
         Replacement r;
-        int removeErr = -1;
-        ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+        ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
         std::fputs("new\n", r.stream);
         const std::string temp = r.temp;
         fs::rename(temp, "stolen");
@@ -219,8 +218,7 @@ TEST_F(Replace, ATemporaryFileReplacedByAnotherProgramIsNotCommitted)
         } else {
             fs::create_directory(temp);
         }
-        EXPECT_EQ(commitReplace(r, removeErr), REPLACED) << (asLink ? "link" : "folder");
-        EXPECT_EQ(removeErr, 0);
+        EXPECT_EQ(commitReplace(r), REPLACED) << (asLink ? "link" : "folder");
         EXPECT_EQ(readFile("t.in"), "old\n");
         EXPECT_TRUE(fs::exists(fs::symlink_status(temp))) << "removed an entry of another's";
         EXPECT_EQ(readFile("victim"), "keep\n");
@@ -234,22 +232,21 @@ TEST_F(Replace, ATemporaryFileReplacedByAnotherProgramIsNotCommitted)
 TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
 {
     Replacement r;
-    int removeErr = -1;
-    ASSERT_EQ(beginReplace(r, here_, "t.in", removeErr), 0);
+    ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
     std::fputs("new\n", r.stream);
-    ASSERT_EQ(commitReplace(r, removeErr), 0);
+    ASSERT_EQ(commitReplace(r), DONE);
     const struct {
         const char* what;
         void (*put)();
-        int expected;
+        Outcome expected;
     } cases[] = {
-        {"the file itself", [] {}, 0},
+        {"the file itself", [] {}, DONE},
         {"a copy of the same bytes",
          [] {
              writeFile("other", "new\n");
              fs::rename("other", "t.in");
          },
-         0},
+         DONE},
         {"other bytes",
          [] {
              writeFile("other", "old\n");
@@ -292,16 +289,15 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
     };
     for (const auto& c : cases) {
         c.put();
-        bool compared = false;
-        EXPECT_EQ(checkReplaced(r, sameBytes, compared), c.expected) << c.what;
-        if (c.expected != 0) continue;
+        EXPECT_EQ(checkReplaced(r, sameBytes), c.expected) << c.what;
+        if (!done(c.expected)) continue;
         // The last look finds what the check found, and nothing put there since.
-        EXPECT_EQ(checkStillSeen(r), 0) << c.what;
+        EXPECT_EQ(checkStillSeen(r), DONE) << c.what;
         writeFile("other", "new\n");
         fs::rename("other", "t.in");
         EXPECT_EQ(checkStillSeen(r), REPLACED) << c.what << ", then another copy";
-        EXPECT_EQ(checkReplaced(r, sameBytes, compared), 0) << c.what << ", then another copy";
-        EXPECT_TRUE(compared) << c.what;
+        EXPECT_EQ(checkReplaced(r, sameBytes), DONE) << c.what << ", then another copy";
+        EXPECT_TRUE(r.seenByBytes) << c.what;
     }
     releaseReplace(r);
 }
