@@ -28,6 +28,11 @@ wine_work "$build_root/run-$preset"
 
 # Runs the generator under wine in folder $1, as run_in_crlf does.
 run_wine_in() { run_in_crlf "$1" "$wine" "$exe"; }
+# Builds the helper windows/$1.cpp beside this script as $work/$1.exe.
+build_helper() {
+    "${objdump%objdump}g++" -Wall -Wextra -pedantic $([ "$werror" = ON ] && echo -Werror) -O1 -static \
+        -o "$work/$1.exe" "$(dirname "$0")/windows/$1.cpp"
+}
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
@@ -87,6 +92,24 @@ wine_row "--test=21" 2 "quorvandel-testgen: invalid test number '21' (0 to $LAST
 while IFS=$'\t' read -r args message; do
     wine_row "$args" 2 "quorvandel-testgen: $message"
 done < <(usage_errors)
+
+# --- no standard handles at all, as a service or a scheduled task starts it ---
+# The runtime then gives descriptors 0 to 2 no handle (-2), and keeps them
+# taken: no file of the run may land there, and a write to standard output
+# must fail as on a closed descriptor, never pass.
+build_helper StartWithoutStandardHandles
+for none in null invalid; do
+    dir=$work/no-handles-$none
+    mkdir "$dir"
+    run_in "$dir" "$wine" "$work/StartWithoutStandardHandles.exe" "$none" "$exe"
+    [ "$status" -eq 0 ] || fail "no standard handles ($none): exit $status, not 0"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "no standard handles ($none): not exactly the $COUNT files"
+    check_crlf_set "$dir" 0 "$LAST"
+    run_in "$dir" "$wine" "$work/StartWithoutStandardHandles.exe" "$none" "$exe" --test 5
+    [ "$status" -eq 1 ] || fail "--test 5 with no standard handles ($none): exit $status, not 1"
+    run_in "$dir" "$wine" "$work/StartWithoutStandardHandles.exe" "$none" "$exe" --list
+    [ "$status" -eq 2 ] || fail "--list with no standard handles ($none): exit $status, not 2"
+done
 
 # --- again, over the complete set it left ------------------------------------
 # Each older file is replaced, and a leftover of an ended run removed.
@@ -205,4 +228,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quor
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_crlf_set "$work/folder" 0 2
 
-finish "$preset build under wine: complete runs, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$preset build under wine: complete runs, no standard handles, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
