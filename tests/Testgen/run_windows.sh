@@ -33,6 +33,10 @@ build_helper() {
     "${objdump%objdump}g++" -Wall -Wextra -pedantic $([ "$werror" = ON ] && echo -Werror) -O1 -static \
         -o "$work/$1.exe" "$(dirname "$0")/windows/$1.cpp"
 }
+# Waits (up to 10 s) until file $1 has a line starting with $2.
+wait_for_line() {
+    for _ in $(seq 1 1000); do grep -q "^$2" "$1" 2>/dev/null && return; sleep 0.01; done
+}
 
 # --- a complete run --------------------------------------------------------
 mkdir "$work/full"
@@ -139,23 +143,29 @@ done
 # A program that holds a file without delete sharing, as scanners and editors do.
 helper=$work/hold-file.exe
 "${objdump%objdump}g++" -O1 -static -o "$helper" "$(dirname "$0")/HoldFile.cpp"
+build_helper HoldTempFileUntilWritten
 # held_run PATTERN MS: in a copy of the full set, holds the first file matching
-# PATTERN for MS ms (once it exists: a temporary file once the run makes it)
-# while a run goes on; leaves the copy in $dir, the run as run_in does. A
-# temporary file lives only while its test is written, a few milliseconds,
-# so a trial in which the helper came too late proves nothing and is made
-# again, up to 10 times.
+# PATTERN while a run goes on: an older test from before the run starts,
+# for MS ms; a temporary file from when the run makes it until MS ms after
+# its last byte, so that the run's rename right after meets the hold.
+# Leaves the copy in $dir, the run as run_in does. A temporary file lives
+# only while its test is written, a few milliseconds, so a trial in which
+# the helper came too late proves nothing and is made again, up to 10 times.
 held_run() {
+    local -a holder_command=("$helper" "$1" "$2")
+    case $1 in *'*'*)
+        holder_command=("$work/HoldTempFileUntilWritten.exe" "$1" "$(wc -c <"$work/full/Quorvandel.20.in")" "$2") ;;
+    esac
     for _ in $(seq 1 10); do
         dir=$work/held
         rm -rf "$dir"
         cp -r "$work/full" "$dir"
         : >"$work/held.txt"
-        (cd "$dir" && exec "$wine" "$helper" "$1" "$2" >"$work/held.txt" 2>/dev/null) &
+        (cd "$dir" && exec "$wine" "${holder_command[@]}" >"$work/held.txt" 2>/dev/null) &
         holder=$!
         # An older test is held before the run starts; a temporary file only once made.
         case $1 in *'*'*) ;; *)
-            for _ in $(seq 1 500); do grep -q '^held' "$work/held.txt" 2>/dev/null && break; sleep 0.01; done ;;
+            wait_for_line "$work/held.txt" held ;;
         esac
         run_wine_in "$dir"
         grep -q '^held' "$work/held.txt" && break
