@@ -197,6 +197,24 @@ for pattern in Quorvandel.20.in 'Quorvandel.20.in.*.tmp'; do
     fi
 done
 
+# Another program puts a file of the same size, but other bytes, under a
+# test the run has finished, while it writes later ones: the run's last
+# check must tell it from the run's own.
+build_helper ReplaceFinishedTest
+dir=$work/replaced
+mkdir "$dir"
+(cd "$dir" && exec "$wine" "$work/ReplaceFinishedTest.exe" "$(names 1 1)" "$(wc -c <"$work/full/$(names 1 1)")" \
+    "$(names "$LAST" "$LAST")" >"$work/replacer.txt" 2>/dev/null) &
+replacer=$!
+wait_for_line "$work/replacer.txt" ready
+run_wine_in "$dir"
+replaced=0
+wait "$replacer" || replaced=$?
+[ "$replaced" -eq 0 ] || fail "replacing a finished test: $(paste -sd '|' "$work/replacer.txt")"
+[ "$status" -eq 1 ] || fail "a finished test replaced: exit $status, not 1"
+[ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $(names 1 1) was replaced by another program during the run" ] ||
+    fail "a finished test replaced: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+
 # --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
 # The runtime's default action for SIGINT ends the process with status 3. A
 # signal that comes while wine itself starts or ends the process kills wine
@@ -238,4 +256,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quor
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_crlf_set "$work/folder" 0 2
 
-finish "$preset build under wine: complete runs, no standard handles, four at once, held files, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$preset build under wine: complete runs, no standard handles, four at once, held files, a finished test replaced, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
