@@ -215,6 +215,21 @@ wait "$replacer" || replaced=$?
 [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $(names 1 1) was replaced by another program during the run" ] ||
     fail "a finished test replaced: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
+# The run holds its folder open without delete sharing: another program can
+# neither rename nor remove it meanwhile, and the run ends with the set.
+build_helper RenameOrRemoveFolder
+dir=$work/kept
+mkdir "$dir"
+(cd "$dir" && exec "$wine" "$work/RenameOrRemoveFolder.exe" out "$(names 1 1)" "$(names "$LAST" "$LAST")" \
+    >"$work/mover.txt" 2>/dev/null) &
+mover=$!
+wait_for_line "$work/mover.txt" ready
+run_in_crlf "$dir" "$wine" "$exe" -o out
+wait "$mover" || fail "renaming or removing the run's folder: $(paste -sd '|' "$work/mover.txt")"
+check_complete_status "folder held"
+diff <(names 0 "$LAST") <(ls -A "$dir/out") >/dev/null || fail "folder held: not exactly the $COUNT files"
+check_crlf_set "$dir/out" 0 "$LAST"
+
 # --- Ctrl-C (SIGINT, which wine passes on as a console event) at a few moments ---
 # The runtime's default action for SIGINT ends the process with status 3. A
 # signal that comes while wine itself starts or ends the process kills wine
@@ -256,4 +271,4 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quor
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_crlf_set "$work/folder" 0 2
 
-finish "$preset build under wine: complete runs, no standard handles, four at once, held files, a finished test replaced, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
+finish "$preset build under wine: complete runs, no standard handles, four at once, held files, a finished test replaced, the folder held, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
