@@ -134,7 +134,7 @@ FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)
 bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
 
 // Opens the folder under wide path with flags besides the usual ones, as a
-// folder only, reparse points refused with ELOOP where they are not followed.
+// folder only, reparse points refused where they are not followed.
 int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
 {
     folder.h = -1;
@@ -149,9 +149,10 @@ int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
     int err = 0;
     if (!GetFileInformationByHandle(h, &info)) {
         err = errnoOf(GetLastError());
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        err = ELOOP;
-    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+               FILE_ATTRIBUTE_DIRECTORY) {
+        // A link, not followed, is no folder either: not ELOOP, which
+        // msvcrt.dll has no text for ("Unknown error").
         err = ENOTDIR;
     } else {
         const DWORD len = GetFinalPathNameByHandleW(h, folder.path, PATH_ROOM, FILE_NAME_NORMALIZED);
