@@ -1,14 +1,27 @@
 #include "DecimalWords.h"
 
-#include "Limits.h"
 #include "Compiler.h"
-#include "Isa.h"
+#include "Limits.h"
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-bool hasDecimalWords() { return cpu::isa() >= cpu::Isa::AVX2; }
-
 namespace {
+
+// The last count - i values, fewer than a kernel's lanes, padded with
+// zeros into rest, for one more step of the kernel into restWords and
+// restSizes; keepTail takes back the words and sizes of the real ones.
+QUORVANDEL_ALWAYS_INLINE void padTail(const int* values, int i, int count, int* rest)
+{
+    for (int r = 0; r < count - i; ++r) rest[r] = values[i + r];
+}
+QUORVANDEL_ALWAYS_INLINE void keepTail(const std::uint64_t* restWords, const std::uint32_t* restSizes, int i,
+                                       int count, std::uint64_t* words, std::uint32_t* sizes)
+{
+    for (int r = 0; r < count - i; ++r) {
+        words[i + r] = restWords[r];
+        sizes[i + r] = restSizes[r];
+    }
+}
 
 // The multipliers GCC would otherwise turn into longer chains of shifts and
 // adds, hidden from it in registers.
@@ -210,6 +223,8 @@ constexpr std::uint16_t LINE_ENDS[5][5] = {
 };
 static_assert(DIM == 5, "LINE_ENDS has a row for each number of columns");
 
+}  // namespace
+
 QUORVANDEL_AVX512 bool decimalWordsAvx512(const int* values, int count, std::uint64_t* words,
                                           std::uint32_t* sizes)
 {
@@ -222,12 +237,9 @@ QUORVANDEL_AVX512 bool decimalWordsAvx512(const int* values, int count, std::uin
         int rest[16] = {};
         std::uint64_t restWords[16];
         std::uint32_t restSizes[16];
-        for (int r = 0; r < count - i; ++r) rest[r] = values[i + r];
+        padTail(values, i, count, rest);
         wide |= decimalWords16(rest, restWords, restSizes, m);
-        for (int r = 0; r < count - i; ++r) {
-            words[i + r] = restWords[r];
-            sizes[i + r] = restSizes[r];
-        }
+        keepTail(restWords, restSizes, i, count, words, sizes);
     }
     return wide == 0;
 }
@@ -302,36 +314,11 @@ QUORVANDEL_AVX2 bool decimalWordsAvx2(const int* values, int count, std::uint64_
         int rest[8] = {};
         std::uint64_t restWords[8];
         std::uint32_t restSizes[8];
-        for (int r = 0; r < count - i; ++r) rest[r] = values[i + r];
+        padTail(values, i, count, rest);
         wide = _mm256_or_si256(wide, decimalWords8(rest, restWords, restSizes, m));
-        for (int r = 0; r < count - i; ++r) {
-            words[i + r] = restWords[r];
-            sizes[i + r] = restSizes[r];
-        }
+        keepTail(restWords, restSizes, i, count, words, sizes);
     }
     return _mm256_testz_si256(wide, wide) != 0;
 }
-
-}  // namespace
-
-bool decimalWords(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes)
-{
-    if (cpu::isa() == cpu::Isa::AVX512) return decimalWordsAvx512(values, count, words, sizes);
-    return decimalWordsAvx2(values, count, words, sizes);
-}
-
-bool hasDecimalLines() { return cpu::isa() == cpu::Isa::AVX512; }
-
-char* decimalLines(const int* values, int count, int cols, char* p)
-{
-    return decimalLinesAvx512(values, count, cols, p);
-}
-
-#else
-
-bool hasDecimalWords() { return false; }
-bool decimalWords(const int*, int, std::uint64_t*, std::uint32_t*) { return false; }
-bool hasDecimalLines() { return false; }
-char* decimalLines(const int*, int, int, char*) { return nullptr; }
 
 #endif

@@ -4,7 +4,7 @@
 // LANES coordinates are computed side by side from one state, independent of
 // each other: straight-line code that the compiler turns into SIMD lanes.
 // On x86 it is compiled for AVX2 as well, and, with the remainder taken in
-// double precision, written for AVX-512; the platform layer's level picks one.
+// double precision, written for AVX-512; the kernel table picks one.
 #include "DrawCoords.h"
 
 #include <array>
@@ -64,17 +64,52 @@ QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
     drawOneByOne(out, i, count);
 }
 
+// The body of each level's drawChecked, with that level's draw.
+template <void (*DRAW)(int*, int)>
+QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k, int* chunk,
+                                              const int** values)
+{
+    if (k == DIM) {
+        // Full rows lie one after another: drawn straight into them.
+        DRAW(&rows[0][0], count * DIM);
+        *values = &rows[0][0];
+    } else {
+        DRAW(chunk, count * k);
+        spreadRows(rows, chunk, count, k);
+        *values = chunk;
+    }
+    return allInRange(*values, count * k);
+}
+
 }  // namespace
+
+void drawCoordsPortable(int* out, int count) { drawLanes(out, count); }
+
+void toCoordsPortable(const int* r30, int count, int* out)
+{
+    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
+}
+
+bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+{
+    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+}
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-namespace {
+QUORVANDEL_AVX2 void drawCoordsAvx2(int* out, int count) { drawLanes(out, count); }
 
-QUORVANDEL_AVX2 void drawLanesAvx2(int* out, int count) { drawLanes(out, count); }
 QUORVANDEL_AVX2 void toCoordsAvx2(const int* r30, int count, int* out)
 {
     for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
 }
+
+QUORVANDEL_AVX2 bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+{
+    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+}
+
+namespace {
 
 // The remainder by 2000001 of sixteen rand30 values, in double precision,
 // eight lanes at a time: (r + 0.5) / 2000001 is always at least 0.5 / 2000001
@@ -100,7 +135,9 @@ QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __m512i toCoords16(__m512i r30)
 
 static_assert(LANES == 16, "one 512-bit register of lanes");
 
-QUORVANDEL_AVX512 void drawLanesAvx512(int* out, int count)
+}  // namespace
+
+QUORVANDEL_AVX512 void drawCoordsAvx512(int* out, int count)
 {
     const __m512i mul1 = _mm512_loadu_si512(MUL1.data()), mul2 = _mm512_loadu_si512(MUL2.data()),
                   mul3 = _mm512_loadu_si512(MUL3.data());
@@ -136,70 +173,9 @@ QUORVANDEL_AVX512 void toCoordsAvx512(const int* r30, int count, int* out)
     for (; i < count; ++i) out[i] = toCoord(r30[i]);
 }
 
-}  // namespace
-
-void drawCoords(int* out, int count)
+QUORVANDEL_AVX512 bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
 {
-    switch (cpu::isa()) {
-        case cpu::Isa::AVX512:
-            drawLanesAvx512(out, count);
-            return;
-        case cpu::Isa::AVX2:
-            drawLanesAvx2(out, count);
-            return;
-        case cpu::Isa::PORTABLE:
-            break;
-    }
-    drawLanes(out, count);
-}
-
-void toCoords(const int* r30, int count, int* out)
-{
-    switch (cpu::isa()) {
-        case cpu::Isa::AVX512:
-            toCoordsAvx512(r30, count, out);
-            return;
-        case cpu::Isa::AVX2:
-            toCoordsAvx2(r30, count, out);
-            return;
-        case cpu::Isa::PORTABLE:
-            break;
-    }
-    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
-}
-
-#else
-
-void drawCoords(int* out, int count) { drawLanes(out, count); }
-void toCoords(const int* r30, int count, int* out)
-{
-    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
+    return drawCheckedWith<drawCoordsAvx512>(rows, count, k, chunk, values);
 }
 
 #endif
-
-namespace {
-
-int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-
-}  // namespace
-
-void drawRows(int (*rows)[DIM], int count, int cols)
-{
-    const int rowCount = clampTo(count, MAX);
-    const int colCount = clampTo(cols, DIM);
-    if (colCount == 0) return;
-    if (colCount == DIM) {
-        // Full rows lie one after another: drawn straight into them.
-        drawCoords(&rows[0][0], rowCount * DIM);
-        return;
-    }
-    // Otherwise a chunk of whole rows at a time, spread into their columns.
-    const int SPREAD_ROWS = 1024;
-    int chunk[SPREAD_ROWS * DIM];
-    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
-        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
-        drawCoords(chunk, rowsNow * colCount);
-        spreadRows(rows + i, chunk, rowsNow, colCount);
-    }
-}

@@ -1,6 +1,7 @@
 #ifndef QUORVANDEL_DRAW_COORDS_H
 #define QUORVANDEL_DRAW_COORDS_H
 
+#include "Isa.h"
 #include "Limits.h"
 #include "Store.h"
 
@@ -16,14 +17,18 @@ inline int toCoord(int r30)
     return static_cast<int>(static_cast<unsigned int>(r30) % (MAX_COORD - MIN_COORD + 1)) + MIN_COORD;
 }
 
-// Fills out[0] to out[count - 1] with toCoord(rand30()), in that order:
-// the same values, and the same generator state after, as count calls.
-void drawCoords(int* out, int count);
-// Draws the first cols columns of count rows, row after row, as genTest
-// fills the store; count and cols beyond the tables are kept within them.
-void drawRows(int (*rows)[DIM], int count, int cols);
-// toCoord of each of r30[0] to r30[count - 1] into out, by the remainder
-// drawCoords takes on this processor: for its test over every rand30 value.
-void toCoords(const int* r30, int count, int* out);
+// The kernels of drawing for each level, as the kernel table has them
+// (Kernels.h says what each does).
+void drawCoordsPortable(int* out, int count);
+void toCoordsPortable(const int* r30, int count, int* out);
+bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
+#ifdef QUORVANDEL_X86_KERNELS
+void drawCoordsAvx2(int* out, int count);
+void toCoordsAvx2(const int* r30, int count, int* out);
+bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
+void drawCoordsAvx512(int* out, int count);
+void toCoordsAvx512(const int* r30, int count, int* out);
+bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
+#endif
 
 #endif

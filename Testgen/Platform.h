@@ -68,7 +68,8 @@ int openFolder(const char* dir, Folder& folder);
 void closeFolder(Folder& folder);
 // Makes folder dir, whose parent must exist, in that parent, and opens it
 // there as openFolder does, but without following whatever was put in its
-// place meanwhile (ELOOP for a symbolic link), and only as a folder of this
+// place meanwhile (ELOOP for a symbolic link; ENOTDIR for a link or junction
+// on Windows), and only as a folder of this
 // user's: 0; EEXIST, with nothing opened, if something stood there already
 // (openFolder takes it as given); or the errno of the failure, made telling
 // whether the folder had been made.

@@ -11,8 +11,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "Mix.h"
 #include "Platform.h"
+#include "WriteLoop.h"
 
 namespace platform {
 
@@ -146,13 +149,19 @@ int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
     BY_HANDLE_FILE_INFORMATION info;
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
     int err = 0;
     if (!GetFileInformationByHandle(h, &info)) {
         err = errnoOf(GetLastError());
-    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-               FILE_ATTRIBUTE_DIRECTORY) {
-        // A link, not followed, is no folder either: not ELOOP, which
-        // msvcrt.dll has no text for ("Unknown error").
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        err = ENOTDIR;
+    } else if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+               (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+                IsReparseTagNameSurrogate(tag.ReparseTag))) {
+        // A link or junction, not followed, is no folder either (a cloud
+        // file's reparse point is no link): not ELOOP, which msvcrt.dll has
+        // no text for ("Unknown error").
         err = ENOTDIR;
     } else {
         const DWORD len = GetFinalPathNameByHandleW(h, folder.path, PATH_ROOM, FILE_NAME_NORMALIZED);

@@ -6,21 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Kernels.h"
+
+// The compression of blocks that a hash goes through: a kernel.
+using Sha256Blocks = void (*)(std::uint32_t (&h)[8], const unsigned char* blocks, std::size_t count);
+
 struct Sha256 {
     std::uint32_t h[8];
     unsigned char pending[64];
     std::size_t pendingLen;
     std::uint64_t totalLen;
-    bool shaExtensions;
+    Sha256Blocks blocks;
 };
 
-// Whether this build has the kernel for the x86 SHA extensions and this
-// processor runs it; the portable code serves everywhere else.
-bool sha256HasExtensions();
-
-// Starts a hash whose blocks go through the SHA extensions' kernel if
-// shaExtensions (only where sha256HasExtensions), else the portable code.
-void sha256Start(Sha256& s, bool shaExtensions = sha256HasExtensions());
+// Starts a hash whose blocks go through blocks: the kernel table's, unless
+// a test asks for another.
+void sha256Start(Sha256& s, Sha256Blocks blocks = kernels().sha256Blocks);
 void sha256Add(Sha256& s, const void* data, std::size_t len);
 // The digest as 64 lower-case hex digits; s must be started again after.
 void sha256Hex(Sha256& s, char (&hex)[65]);

@@ -40,3 +40,11 @@ bool checkSizes()
 }
 
 bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
+
+bool checkValues(const int* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!checkCoordinate(values[i])) return false;
+    }
+    return true;
+}

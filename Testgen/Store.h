@@ -48,6 +48,9 @@ void testFileName(int testNum, char (&fileName)[32]);
 bool checkSizes();
 bool checkCoordinate(int v);
 
+// checkCoordinate of each of count values, to the first that breaks it.
+bool checkValues(const int* values, int count);
+
 // Whether every one of count values is within the coordinates' limits: one
 // pass that only asks whether any is outside, so that it runs in SIMD lanes.
 QUORVANDEL_ALWAYS_INLINE bool allInRange(const int* values, int count)

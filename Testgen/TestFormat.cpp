@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "DecimalWords.h"
 #include "Bytes.h"
 #include "Compiler.h"
+#include "DecimalWords.h"
+#include "Kernels.h"
 #include "Platform.h"
 
 namespace {
@@ -163,7 +164,7 @@ std::uint64_t chunkWords[WORD_ROWS * DIM];
 std::uint32_t chunkSizes[WORD_ROWS * DIM];
 
 template <int COLS, LineEnd ENDS>
-char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k)
+char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k, const Kernels& kern)
 {
     int columns[WORD_ROWS * DIM];
     for (int i = 0; i < count; i += WORD_ROWS) {
@@ -177,16 +178,16 @@ char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int coun
             }
             values = columns;
         }
-        if (ENDS == LineEnd::LF && hasDecimalLines()) {
+        if (ENDS == LineEnd::LF && kern.decimalLines != nullptr) {
             p = roomForLines(out, p, rowsNow);
             if (p == nullptr) return nullptr;
-            char* const end = decimalLines(values, rowsNow * COLS, COLS, p);
+            char* const end = kern.decimalLines(values, rowsNow * COLS, COLS, p);
             if (end != nullptr) {
                 p = end;
                 continue;
             }
         }
-        if (!decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
+        if (!kern.decimalWords(values, rowsNow * COLS, chunkWords, chunkSizes)) {
             p = putRowsOneByOne<COLS, ENDS>(out, p, values, COLS, rowsNow, k);
             if (p == nullptr) return nullptr;
             continue;
@@ -210,7 +211,9 @@ template <int COLS, LineEnd ENDS>
 char* putRowsOf(Blocks& out, char* p, const int* rows, int stride, int count, int k)
 {
     if constexpr (COLS != 0) {
-        if (hasDecimalWords()) return putRowsInWords<COLS, ENDS>(out, p, rows, stride, count, k);
+        const Kernels& kern = kernels();
+        if (kern.decimalWords != nullptr)
+            return putRowsInWords<COLS, ENDS>(out, p, rows, stride, count, k, kern);
     }
     return putRowsOneByOne<COLS, ENDS>(out, p, rows, stride, count, k);
 }

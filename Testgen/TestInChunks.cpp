@@ -1,8 +1,6 @@
 #include "TestInChunks.h"
 
-#include "Compiler.h"
-#include "DrawCoords.h"
-#include "Isa.h"
+#include "Kernels.h"
 #include "Store.h"
 
 namespace {
@@ -11,69 +9,25 @@ namespace {
 // the first-level cache; smaller chunks cost more in calls than they save.
 const int HOT_ROWS = 256;
 
-// checkTest's coordinates check of count values: first only whether any is
-// out of range, in SIMD lanes, then the exact search for the first.
-QUORVANDEL_ALWAYS_INLINE bool checkChunk(const int* values, int count)
-{
-    if (allInRange(values, count)) return true;
-    for (int i = 0; i < count; ++i) {
-        if (!checkCoordinate(values[i])) return false;
-    }
-    return true;
-}
-
 // Draws count rows of k coordinates into rows, as genTest does, checking and
-// formatting each chunk while made is PUT. Compiled for each level of the
-// platform layer, so that the spreading and the check run in its lanes.
-QUORVANDEL_ALWAYS_INLINE void drawRowsHere(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+// formatting each chunk while made is PUT: the kernel draws, spreads and
+// scans a chunk in its lanes; only a chunk with a value out of range is
+// searched for the first, which is reported.
+void drawAndPutRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
 {
+    const auto drawChecked = kernels().drawChecked;
     int chunk[HOT_ROWS * DIM];
     for (int i = 0; i < count; i += HOT_ROWS) {
         const int rowsNow = count - i < HOT_ROWS ? count - i : HOT_ROWS;
-        // Full rows lie one after another: drawn straight into them.
-        const int* values = &rows[i][0];
-        if (k == DIM) {
-            drawCoords(&rows[i][0], rowsNow * DIM);
-        } else {
-            drawCoords(chunk, rowsNow * k);
-            spreadRows(rows + i, chunk, rowsNow, k);
-            values = chunk;
-        }
+        const int* values = nullptr;
+        const bool inRange = drawChecked(rows + i, rowsNow, k, chunk, &values);
         if (made != Made::PUT) continue;
-        if (!checkChunk(values, rowsNow * k)) {
+        if (!inRange && !checkValues(values, rowsNow * k)) {
             made = Made::BROKEN_LIMIT;
         } else if (!putRowValues(out, values, rowsNow, k)) {
             made = Made::REFUSED;
         }
     }
-}
-
-#ifdef QUORVANDEL_X86_KERNELS
-QUORVANDEL_AVX512 void drawRowsAvx512(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
-{
-    drawRowsHere(rows, count, k, out, made);
-}
-QUORVANDEL_AVX2 void drawRowsAvx2(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
-{
-    drawRowsHere(rows, count, k, out, made);
-}
-#endif
-
-void drawAndPutRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
-{
-#ifdef QUORVANDEL_X86_KERNELS
-    switch (cpu::isa()) {
-        case cpu::Isa::AVX512:
-            drawRowsAvx512(rows, count, k, out, made);
-            return;
-        case cpu::Isa::AVX2:
-            drawRowsAvx2(rows, count, k, out, made);
-            return;
-        case cpu::Isa::PORTABLE:
-            break;
-    }
-#endif
-    drawRowsHere(rows, count, k, out, made);
 }
 
 }  // namespace
@@ -98,4 +52,31 @@ Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEn
     drawAndPutRows(b, q, k, out, made);
     if (made == Made::PUT && !endTestBytes(out)) made = Made::REFUSED;
     return made;
+}
+
+namespace {
+
+int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+}  // namespace
+
+void drawRows(int (*rows)[DIM], int count, int cols)
+{
+    const int rowCount = clampTo(count, MAX);
+    const int colCount = clampTo(cols, DIM);
+    if (colCount == 0) return;
+    const auto drawCoords = kernels().drawCoords;
+    if (colCount == DIM) {
+        // Full rows lie one after another: drawn straight into them.
+        drawCoords(&rows[0][0], rowCount * DIM);
+        return;
+    }
+    // Otherwise a chunk of whole rows at a time, spread into their columns.
+    const int SPREAD_ROWS = 1024;
+    int chunk[SPREAD_ROWS * DIM];
+    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
+        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
+        drawCoords(chunk, rowsNow * colCount);
+        spreadRows(rows + i, chunk, rowsNow, colCount);
+    }
 }

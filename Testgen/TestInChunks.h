@@ -4,6 +4,7 @@
 #ifndef QUORVANDEL_TEST_IN_CHUNKS_H
 #define QUORVANDEL_TEST_IN_CHUNKS_H
 
+#include "Limits.h"
 #include "LineEnd.h"
 #include "TestFormat.h"
 
@@ -17,5 +18,9 @@ enum class Made { PUT, REFUSED, BROKEN_LIMIT };
 // refused block, the rest of the test is only drawn. A broken limit may come
 // after some of the bytes were handed on.
 Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, void* context, LineEnd ends);
+
+// Draws the first cols columns of count rows, row after row, as genTest
+// fills the store; count and cols beyond the tables are kept within them.
+void drawRows(int (*rows)[DIM], int count, int cols);
 
 #endif

@@ -6,7 +6,7 @@
 
 #include "Bytes.h"
 #include "Compiler.h"
-#include "WideLines.h"
+#include "Kernels.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ bool readNumber(TestReader& r, const char* what, const char* name, int lo, int h
     int digits = 0;
     for (; isDigit(c = peek(r)); ++r.p, ++digits) {
         if (digits == MOST_DIGITS)
-            return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has more than %d digits.", name, lo,
-                          hi, MOST_DIGITS);
+            return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has more than %d digits.",
+                          name, lo, hi, MOST_DIGITS);
         value = value * 10 + (c - '0');
     }
     if (negative) value = -value;
@@ -207,6 +207,7 @@ bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi,
     const bool negativeOk = lo < 0;
     // A local copy of the position, kept in a register along the usual path.
     const unsigned char* at = r.p;
+    const auto skipLinesWide = kernels().skipLinesWide;
     for (int row = 0; row < rows; ++row) {
         if (r.lineEndsKnown && r.lineEnds == LineEnd::LF) {
             const unsigned char* stop = at;

@@ -11,12 +11,6 @@
 
 #include <cstdint>
 
-#include "Isa.h"
-
-#if defined(__x86_64__) && defined(QUORVANDEL_X86_KERNELS)
-#define QUORVANDEL_WIDE_LINES 1
-#endif
-
 #ifdef QUORVANDEL_WIDE_LINES
 
 namespace {
@@ -98,18 +92,16 @@ QUORVANDEL_AVX2 int skipAvx2(const unsigned char* p, const unsigned char* end, i
 
 }  // namespace
 
-int skipLinesWide(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
-                  int maxLines, const unsigned char** stop)
+int skipLinesWideAvx2(const unsigned char* p, const unsigned char* end, int cols, int safe, bool negativeOk,
+                      int maxLines, const unsigned char** stop)
 {
-    if (cpu::isa() < cpu::Isa::AVX2 || safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
+    if (safe < 1 || safe > 8 || cols < 1 || maxLines < 1) return 0;
     return skipAvx2(p, end, cols, safe, negativeOk, maxLines, stop);
 }
 
-#else
+#endif
 
-int skipLinesWide(const unsigned char*, const unsigned char*, int, int, bool, int, const unsigned char**)
+int skipLinesPortable(const unsigned char*, const unsigned char*, int, int, bool, int, const unsigned char**)
 {
     return 0;
 }
-
-#endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DecimalWords.h"
+#include "Kernels.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const std::uint32_t UNTOUCHED = 0xDEADBEEF;
 // lengths leave every remainder of eight, and nothing written past a run.
 TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 {
-    if (!hasDecimalWords())
+    if (kernels().decimalWords == nullptr)
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const int RUN_MAX = 1031;
@@ -36,7 +37,7 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
         }
         words[run] = UNTOUCHED;
         sizes[run] = UNTOUCHED;
-        const bool fit = decimalWords(values.data(), run, words.data(), sizes.data());
+        const bool fit = kernels().decimalWords(values.data(), run, words.data(), sizes.data());
         EXPECT_EQ(fit, !anyWide) << "numbers from " << from << ", " << run << " of them";
         EXPECT_TRUE(words[run] == UNTOUCHED && sizes[run] == UNTOUCHED) << "wrote past " << run << " numbers";
         for (int i = 0; i < run && wrong < 5; ++i) {
@@ -57,7 +58,7 @@ TEST(DecimalWords, WritesWhatSnprintfWritesForEveryNumberOfTheRange)
 // Whether a word is too short: exactly for the numbers below -999999.
 TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 {
-    if (!hasDecimalWords())
+    if (kernels().decimalWords == nullptr)
         GTEST_SKIP() << "no decimalWords here (a processor without AVX2, or a portable-only build)";
     // The path this run takes: AVX-512 where it runs, AVX2 in the run limited to it.
     const struct {
@@ -74,9 +75,9 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
     for (const auto& c : CASES) {
         std::vector<std::uint64_t> words(c.values.size());
         std::vector<std::uint32_t> sizes(c.values.size());
-        EXPECT_EQ(
-            decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(), sizes.data()),
-            c.fit)
+        EXPECT_EQ(kernels().decimalWords(c.values.data(), static_cast<int>(c.values.size()), words.data(),
+                                         sizes.data()),
+                  c.fit)
             << "first " << c.values[0] << ", " << c.values.size() << " numbers";
     }
 }
@@ -86,7 +87,7 @@ TEST(DecimalWords, FailsExactlyWhereANumberDoesNotFitAWord)
 // and nothing stored beyond DECIMAL_LINES_PAST bytes past the end.
 TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEachWidth)
 {
-    if (!hasDecimalLines())
+    if (kernels().decimalLines == nullptr)
         GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
     const char UNTOUCHED = '@';
     for (int cols = 1; cols <= 5; ++cols) {
@@ -105,7 +106,7 @@ TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEach
                 expected += number;
             }
             std::fill(text.begin(), text.end(), UNTOUCHED);
-            const char* end = decimalLines(values.data(), run, cols, text.data());
+            const char* end = kernels().decimalLines(values.data(), run, cols, text.data());
             ASSERT_NE(end, nullptr) << "numbers from " << from;
             ASSERT_EQ(std::string(static_cast<const char*>(text.data()), end), expected)
                 << cols << " columns, numbers from " << from;
@@ -118,15 +119,15 @@ TEST(DecimalLines, WritesWhatSnprintfWritesForEveryNumberOfTheRangeInLinesOfEach
 // Numbers too long for a word stop it, wherever they stand.
 TEST(DecimalLines, FailsOnANumberBelowTheWords)
 {
-    if (!hasDecimalLines())
+    if (kernels().decimalLines == nullptr)
         GTEST_SKIP() << "no decimalLines here (a processor without AVX-512, or limited below it)";
     for (const int at : {0, 15, 16, 17, 40}) {
         std::vector<int> values(45, -5);
         values[at] = -1000000;
         std::vector<char> text(45 * 9 + DECIMAL_LINES_PAST);
-        EXPECT_EQ(decimalLines(values.data(), 45, 5, text.data()), nullptr) << "at " << at;
+        EXPECT_EQ(kernels().decimalLines(values.data(), 45, 5, text.data()), nullptr) << "at " << at;
         values[at] = LOWEST;
-        EXPECT_EQ(decimalLines(values.data(), 45, 3, text.data()), nullptr) << "at " << at;
+        EXPECT_EQ(kernels().decimalLines(values.data(), 45, 3, text.data()), nullptr) << "at " << at;
     }
 }
 

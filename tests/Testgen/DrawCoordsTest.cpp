@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DrawCoords.h"
-#include "Isa.h"
+#include "Kernels.h"
 #include "Platform.h"
 #include "QuorvandelTestgen.h"
 #include "RuntimeRand.h"
@@ -23,7 +23,7 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATime)
 
             runtime::srand(seed);
             std::vector<int> drawn(count + 1, 12345);
-            drawCoords(drawn.data(), count);
+            kernels().drawCoords(drawn.data(), count);
             EXPECT_EQ(drawn[count], 12345) << "wrote past the end, seed " << seed << ", count " << count;
             drawn.pop_back();
             EXPECT_EQ(drawn, expected) << "seed " << seed << ", count " << count;
@@ -36,7 +36,7 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATime)
 // (the unit tests run again limited to AVX2), against the portable one.
 TEST(DrawCoords, ToCoordsMapsEveryRand30ValueAsToCoord)
 {
-    if (cpu::isa() == cpu::Isa::PORTABLE) GTEST_SKIP() << "the portable path is toCoord itself";
+    if (kernels().toCoords == toCoordsPortable) GTEST_SKIP() << "the portable path is toCoord itself";
     const int RUN = (1 << 16) + 3;  // not a multiple of the lanes, so that the tail is taken too
     std::vector<int> r30(RUN), expected(RUN), coords(RUN + 1);
     for (long long from = 0; from < (1ll << 30); from += RUN) {
@@ -46,7 +46,7 @@ TEST(DrawCoords, ToCoordsMapsEveryRand30ValueAsToCoord)
             expected[i] = toCoord(r30[i]);
         }
         coords[count] = 12345;
-        toCoords(r30.data(), count, coords.data());
+        kernels().toCoords(r30.data(), count, coords.data());
         ASSERT_EQ(coords[count], 12345) << "wrote past the end";
         const auto wrong = std::mismatch(expected.begin(), expected.begin() + count, coords.begin());
         ASSERT_TRUE(wrong.first == expected.begin() + count)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Isa.h"
+#include "Kernels.h"
 #include "Platform.h"
 #include "TempFolder.h"
 
@@ -193,6 +194,9 @@ TEST(Isa, KeepsWithinTheSettingOfThisRun)
 {
     const cpu::Isa level = cpu::isa();
     EXPECT_EQ(cpu::isaAllowed(std::getenv("QUORVANDEL_ISA"), level), level);
+    // And the one table of kernels is that level's.
+    const char* const NAMES[] = {"portable", "avx2", "avx512"};
+    EXPECT_STREQ(kernels().level, NAMES[static_cast<int>(level)]);
 #ifndef QUORVANDEL_X86_KERNELS
     EXPECT_EQ(level, cpu::Isa::PORTABLE) << "no kernels are built here";
 #endif

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "Sha256.h"
+#include "Sha256Blocks.h"
 
 namespace {
 
-std::string hexOf(const std::string& data, std::size_t piece, bool shaExtensions)
+std::string hexOf(const std::string& data, std::size_t piece, Sha256Blocks blocks)
 {
     Sha256 s;
-    sha256Start(s, shaExtensions);
+    sha256Start(s, blocks);
     for (std::size_t at = 0; at < data.size(); at += piece) {
         sha256Add(s, data.data() + at, std::min(piece, data.size() - at));
     }
@@ -31,7 +32,8 @@ const Vector VECTORS[] = {
     {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
     {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
      "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-    {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+    {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrs"
+     "tnopqrstu",
      "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
     {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
@@ -47,31 +49,38 @@ const Vector VECTORS[] = {
 // pieces of a block and around it.
 const std::size_t PIECES[] = {1, 7, 63, 64, 65, std::size_t{1} << 20};
 
-void expectStandardDigests(bool shaExtensions)
+void expectStandardDigests(Sha256Blocks blocks)
 {
     for (const Vector& v : VECTORS) {
         for (const std::size_t piece : PIECES) {
-            EXPECT_EQ(hexOf(v.data, piece, shaExtensions), v.digest) << v.data.size() << " bytes in pieces of " << piece;
+            EXPECT_EQ(hexOf(v.data, piece, blocks), v.digest)
+                << v.data.size() << " bytes in pieces of " << piece;
         }
     }
 }
 
-const char* const NO_EXTENSIONS = "no SHA extensions here (not x86, a processor without them, or a portable-only build)";
+const char* const NO_EXTENSIONS =
+    "no SHA extensions here (not x86, a processor without them, or a portable-only build)";
 
-TEST(Sha256, PortableCodeGivesTheStandardDigestsFedWholeOrInPieces) { expectStandardDigests(false); }
+TEST(Sha256, PortableCodeGivesTheStandardDigestsFedWholeOrInPieces)
+{
+    expectStandardDigests(sha256BlocksPortable);
+}
 
 TEST(Sha256, ShaExtensionsGiveTheStandardDigestsFedWholeOrInPieces)
 {
-    if (!sha256HasExtensions()) GTEST_SKIP() << NO_EXTENSIONS;
-    expectStandardDigests(true);
+    if (kernels().sha256Blocks == sha256BlocksPortable) GTEST_SKIP() << NO_EXTENSIONS;
+    expectStandardDigests(kernels().sha256Blocks);
 }
 
 // Told to keep to the portable code (the suite runs again so), the hash does.
 TEST(Sha256, KeepsToThePortableCodeWhereTold)
 {
     const char* setting = std::getenv("QUORVANDEL_ISA");
-    if (setting == nullptr || std::string(setting) != "portable") GTEST_SKIP() << "QUORVANDEL_ISA is not portable";
-    EXPECT_FALSE(sha256HasExtensions());
+    if (setting == nullptr || std::string(setting) != "portable")
+        GTEST_SKIP() << "QUORVANDEL_ISA is not portable";
+    EXPECT_EQ(kernels().sha256Blocks, sha256BlocksPortable);
+    EXPECT_STREQ(kernels().level, "portable");
 }
 
 // Every length up to five blocks, of bytes that differ from block to block
@@ -79,14 +88,16 @@ TEST(Sha256, KeepsToThePortableCodeWhereTold)
 // both paths.
 TEST(Sha256, ShaExtensionsAgreeWithThePortableCodeOnEveryLengthToFiveBlocks)
 {
-    if (!sha256HasExtensions()) GTEST_SKIP() << NO_EXTENSIONS;
+    if (kernels().sha256Blocks == sha256BlocksPortable) GTEST_SKIP() << NO_EXTENSIONS;
     std::string data;
-    for (unsigned int i = 0; data.size() <= 5 * 64; ++i) data += static_cast<char>((i * 167 + (i >> 3)) & 0xFF);
+    for (unsigned int i = 0; data.size() <= 5 * 64; ++i)
+        data += static_cast<char>((i * 167 + (i >> 3)) & 0xFF);
     for (std::size_t len = 0; len <= data.size(); ++len) {
         const std::string prefix = data.substr(0, len);
-        const std::string expected = hexOf(prefix, prefix.size() + 1, false);
-        EXPECT_EQ(hexOf(prefix, 13, true), expected) << len << " bytes in pieces of 13";
-        EXPECT_EQ(hexOf(prefix, prefix.size() + 1, true), expected) << len << " bytes whole";
+        const std::string expected = hexOf(prefix, prefix.size() + 1, sha256BlocksPortable);
+        EXPECT_EQ(hexOf(prefix, 13, kernels().sha256Blocks), expected) << len << " bytes in pieces of 13";
+        EXPECT_EQ(hexOf(prefix, prefix.size() + 1, kernels().sha256Blocks), expected)
+            << len << " bytes whole";
     }
 }
 
