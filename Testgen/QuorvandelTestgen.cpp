@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DrawCoords.h"
-#include "Platform.h"
-#include "Report.h"
-#include "RuntimeRand.h"
-#include "SafeReplace.h"
-#include "TestFormat.h"
-#include "TestInChunks.h"
+#include "core/Coords.h"
+#include "core/RuntimeRand.h"
+#include "io/Report.h"
+#include "io/SafeReplace.h"
+#include "pass/Formatter.h"
+#include "pass/OnePass.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -73,16 +73,6 @@ bool fail(const RunSettings& run, const char* doing, const char* path, const Rep
     std::exit(1);
 }
 
-bool isTestName(const char* name, std::size_t len)
-{
-    for (int test = 0; test <= numTests; ++test) {
-        char fileName[32];
-        testFileName(test, fileName);
-        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int rand30()
@@ -123,23 +113,14 @@ void makeTest(int test)
     }
 }
 
-Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends)
+Made makeAndPutTest(int test, BlockSink sink, LineEnd ends)
 {
     if (test == 0) {
         sampleInput();
         if (!checkTest()) return Made::BROKEN_LIMIT;
-        return putTest(sink, context, ends) ? Made::PUT : Made::REFUSED;
+        return putTest(sink, ends) ? Made::PUT : Made::REFUSED;
     }
-    return genAndPutTest(PLAN[test].n, PLAN[test].k, PLAN[test].q, sink, context, ends);
-}
-
-bool walkPlan(bool (*each)(int test, void* context), void* context)
-{
-    runtime::srand(SEED);
-    for (int test = 0; test <= numTests; ++test) {
-        if (!each(test, context)) return false;
-    }
-    return true;
+    return genAndPutTest(PLAN[test].n, PLAN[test].k, PLAN[test].q, sink, ends);
 }
 
 void seekTest(int test)
@@ -156,10 +137,7 @@ void seekTest(int test)
 
 bool checkTest() { return checkSizes() && checkRows(a, n) && checkRows(b, q); }
 
-bool putTest(BlockSink sink, void* context, LineEnd ends)
-{
-    return formatTest(n, k, q, a, b, ends, sink, context);
-}
+bool putTest(BlockSink sink, LineEnd ends) { return formatTest(n, k, q, a, b, ends, sink); }
 
 namespace {
 
@@ -177,11 +155,14 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     // test's name never holds part of a test.
     Outcome o = beginReplace(written, run.folder, fileName);
     if (!done(o)) return fail(run, "write", path, written, o);
+    auto write = [&written](const char* data, std::size_t len) {
+        return writeToStream(written.stream, data, len);
+    };
     errno = 0;
     Made made = Made::PUT;
     if (make) {
-        made = makeAndPutTest(testNum, writeToStream, written.stream, run.ends);
-    } else if (!putTest(writeToStream, written.stream, run.ends)) {
+        made = makeAndPutTest(testNum, write, run.ends);
+    } else if (!putTest(write, run.ends)) {
         made = Made::REFUSED;
     }
     if (made != Made::PUT) {
@@ -195,47 +176,38 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     return done(o) || fail(run, "write", path, written, o);
 }
 
-// A file being compared with the bytes of a test as they are made again.
-struct Match {
-    std::FILE* file;
-    bool same;
-};
-
-bool matchBlock(void* context, const char* data, std::size_t len)
-{
-    Match& m = *static_cast<Match*>(context);
-    static char theirs[1 << 16];
-    while (m.same && len > 0) {
-        const std::size_t want = len < sizeof theirs ? len : sizeof theirs;
-        m.same = std::fread(theirs, 1, want, m.file) == want && std::memcmp(theirs, data, want) == 0;
-        data += want;
-        len -= want;
-    }
-    return m.same;
-}
-
 // Whether file holds exactly the bytes of test testNum of the plan (made
 // again, which changes the store), or with make false, of the store as it
 // stands: 1 or 0, or -1 with errno set when it cannot be read.
 int holdsTest(std::FILE* file, int testNum, bool make, LineEnd ends)
 {
-    Match m = {file, true};
+    bool same = true;
+    auto match = [&](const char* data, std::size_t len) {
+        static char theirs[1 << 16];
+        while (same && len > 0) {
+            const std::size_t want = len < sizeof theirs ? len : sizeof theirs;
+            same = std::fread(theirs, 1, want, file) == want && std::memcmp(theirs, data, want) == 0;
+            data += want;
+            len -= want;
+        }
+        return same;
+    };
     if (make) {
         seekTest(testNum);
-        makeAndPutTest(testNum, matchBlock, &m, ends);
+        makeAndPutTest(testNum, match, ends);
     } else {
-        putTest(matchBlock, &m, ends);
+        putTest(match, ends);
     }
-    if (m.same && std::fgetc(file) != EOF) m.same = false;
+    if (same && std::fgetc(file) != EOF) same = false;
     if (std::ferror(file)) return -1;
-    return m.same ? 1 : 0;
+    return same ? 1 : 0;
 }
 
 // Success means that every name leads to a complete file of the set, and
 // that each still did at the last look, which is quick: where a name led
 // to another file (another run's, at the same time) whose bytes had to be
 // compared, all are looked at once more after that.
-bool checkWritten(const RunSettings& run, Replacement* written, int first, int last, bool make)
+bool checkWrittenFiles(const RunSettings& run, Replacement* written, int first, int last, bool make)
 {
     bool compared = false;
     for (int pass = 0; pass < 2; ++pass) {
@@ -257,34 +229,19 @@ bool checkWritten(const RunSettings& run, Replacement* written, int first, int l
     return true;
 }
 
-// A run going through the plan: where it writes, the file of each test, and
-// whether it says its progress.
-struct Writing {
-    const RunSettings* run;
-    Replacement* written;
-    bool quiet;
-};
-
-bool writeNextTest(int test, void* context)
-{
-    const Writing& w = *static_cast<const Writing*>(context);
-    if (!w.quiet) std::fprintf(stderr, "Generating test %d...\n", test);
-    return writeTestFile(test, true, *w.run, w.written[test]);
-}
-
 }  // namespace
 
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
     return writeTestFile(testNum, false, run, written) &&
-           checkWritten(run, &written, testNum, testNum, false);
+           checkWrittenFiles(run, &written, testNum, testNum, false);
 }
 
 bool printTest(int testNum)
 {
     RunSettings run;
     run.folderName = ".";
-    run.ends = platform::TEXT_LINE_END;
+    run.ends = TEXT_LINE_END;
     if (const int err = platform::openFolder(".", run.folder)) {
         sayError(err, "cannot use .");
         return false;
@@ -296,32 +253,12 @@ bool printTest(int testNum)
     return ok;
 }
 
-int runPlan(const char* folder, LineEnd ends, bool quiet)
+bool printPlanTest(int testNum, const RunSettings& run, Replacement& written)
 {
-    RunSettings run;
-    run.folderName = folder;
-    run.ends = ends;
-    // Made if missing, and opened once (not following anything put in the
-    // place of the folder it made), and every file made, checked and renamed
-    // in it through that handle, whatever happens to its path.
-    bool made = false;
-    int err = std::strcmp(folder, ".") == 0 ? EEXIST : platform::makeFolder(folder, run.folder, made);
-    const bool there = made || err == EEXIST;
-    if (err == EEXIST) err = platform::openFolder(folder, run.folder);
-    if (err != 0) {
-        sayError(err, there ? "cannot use %s" : "cannot create %s", folder);
-        return 1;
-    }
-    guardReplacements();
-    Replacement written[numTests + 1];
-    Writing writing = {&run, written, quiet};
-    if (!walkPlan(writeNextTest, &writing)) return 1;
-    // Before the final check, so that nothing slow comes after its last look.
-    removeLeftovers(run.folder, folder, isTestName);
-    const bool whole = checkWritten(run, written, 0, numTests, true);
-    for (Replacement& file : written) releaseReplace(file);
-    platform::closeFolder(run.folder);
-    if (!whole) return 1;
-    if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
-    return 0;
+    return writeTestFile(testNum, true, run, written);
+}
+
+bool checkWritten(const RunSettings& run, Replacement* written)
+{
+    return checkWrittenFiles(run, written, 0, numTests, true);
 }

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 
-#include "Platform.h"
-#include "SafeReplace.h"
-#include "Store.h"
-#include "TestFormat.h"
-#include "TestInChunks.h"
+#include "core/LineEnd.h"
+#include "core/RuntimeRand.h"
+#include "core/Store.h"
+#include "io/SafeReplace.h"
+#include "pass/Formatter.h"
+#include "pass/OnePass.h"
+#include "platform/Platform.h"
 
 // The line end of the files is the formatter's, into a binary stream: the
 // runtime's text-mode translation gives the same bytes, but on Windows cuts
@@ -27,10 +29,18 @@ void sampleInput();
 // Fills the store with test `test` of the plan: the sample, or genTest with the plan's sizes.
 void makeTest(int test);
 // The plan as every mode goes through it: seeds the generator once, then
-// calls each(test, context) for tests 0 to numTests in order, each of which
-// must make its test (makeTest, or makeAndPutTest) for the next to follow
-// on; stops at the first that returns false. True if none did.
-bool walkPlan(bool (*each)(int test, void* context), void* context);
+// calls each(test) for tests 0 to numTests in order, each of which must
+// make its test (makeTest, or makeAndPutTest) for the next to follow on;
+// stops at the first that returns false. True if none did.
+template <typename Each>
+bool walkPlan(Each each)
+{
+    runtime::srand(SEED);
+    for (int test = 0; test <= numTests; ++test) {
+        if (!each(test)) return false;
+    }
+    return true;
+}
 // Seeds the generator and moves it on to where test `test`'s draws begin,
 // as making tests 0 to test - 1 leaves it, without making them.
 void seekTest(int test);
@@ -39,12 +49,12 @@ void seekTest(int test);
 bool checkTest();
 // Formats the store as its test file, handing the bytes to sink a fixed-size
 // block at a time; false as soon as sink returns false.
-bool putTest(BlockSink sink, void* context, LineEnd ends = LineEnd::LF);
+bool putTest(BlockSink sink, LineEnd ends = LineEnd::LF);
 // makeTest, checkTest and putTest in one pass (genAndPutTest), and what
 // became of it; the same store, generator state, bytes and report as those
 // calls made one after another, whatever sink says. After a broken limit,
 // what was handed on before it is the caller's to drop.
-Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends);
+Made makeAndPutTest(int test, BlockSink sink, LineEnd ends);
 // Creates the file of test testNum in the run's folder, checks the store
 // against the limits and writes it; ends the process with status 1 on a
 // broken limit. False, said on standard error, when the file cannot be
@@ -53,9 +63,15 @@ Made makeAndPutTest(int test, BlockSink sink, void* context, LineEnd ends);
 bool printTest(int testNum, const RunSettings& run, Replacement& written);
 // The same in the current folder, with the platform's line ends.
 bool printTest(int testNum);
-// The whole run into folder (made if missing), seeding once and making tests
-// 0 to numTests; quiet leaves out the progress and success lines. Returns
-// main's status.
-int runPlan(const char* folder = ".", LineEnd ends = platform::TEXT_LINE_END, bool quiet = false);
+// printTest of test testNum of the plan, made while it is written (the
+// generator where the test's draws begin), its checks on each chunk of rows.
+bool printPlanTest(int testNum, const RunSettings& run, Replacement& written);
+// Whether the names of tests 0 to numTests, printed with printPlanTest into
+// written, all lead to complete files of the set, as the last look before
+// a run's success line: a name that leads to another file (another run's,
+// at the same time) is taken only with the very bytes of its test, made
+// again, after which every name is looked at once more. Says what it
+// finds; the store and the generator change.
+bool checkWritten(const RunSettings& run, Replacement* written);
 
 #endif

@@ -2,14 +2,14 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "CommandLine.h"
-#include "ListPlan.h"
-#include "Platform.h"
-#include "QuorvandelTestgen.h"
-#include "Report.h"
-#include "Validate.h"
-#include "Verify.h"
-#include "WriteOneTest.h"
+#include "io/Report.h"
+#include "modes/CommandLine.h"
+#include "modes/ListPlan.h"
+#include "modes/PrintOne.h"
+#include "modes/Run.h"
+#include "modes/Validate.h"
+#include "modes/Verify.h"
+#include "platform/Platform.h"
 
 namespace {
 

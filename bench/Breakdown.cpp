@@ -11,23 +11,18 @@ namespace {
 
 std::size_t formatted = 0;
 
-bool countBlock(void*, const char*, std::size_t len)
-{
-    formatted += len;
-    return true;
-}
-
-bool makeAndCount(int test, void* format)
-{
-    makeTest(test);
-    if (*static_cast<const bool*>(format)) putTest(countBlock, nullptr);
-    return true;
-}
-
 double millisecondsOf(bool format)
 {
+    auto count = [](const char*, std::size_t len) {
+        formatted += len;
+        return true;
+    };
     const auto start = std::chrono::steady_clock::now();
-    walkPlan(makeAndCount, &format);
+    walkPlan([&](int test) {
+        makeTest(test);
+        if (format) putTest(count);
+        return true;
+    });
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

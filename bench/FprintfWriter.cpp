@@ -14,7 +14,7 @@ void printRows(std::FILE* f, const int (*rows)[DIM], int count)
 }
 
 // Makes the test and writes its file as the fprintf way does.
-bool writeWithFprintf(int test, void*)
+bool writeWithFprintf(int test)
 {
     std::fprintf(stderr, "Generating test %d...\n", test);
     makeTest(test);
@@ -35,7 +35,7 @@ bool writeWithFprintf(int test, void*)
 
 int main()
 {
-    if (!walkPlan(writeWithFprintf, nullptr)) return 1;
+    if (!walkPlan(writeWithFprintf)) return 1;
     std::fprintf(stderr, "Generated all tests successfully.\n");
     return 0;
 }

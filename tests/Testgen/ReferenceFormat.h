@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Limits.h"
+#include "core/Limits.h"
 
 inline std::string referenceTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM])
 {

@@ -9,13 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +30,12 @@ inline ::testing::AssertionResult sameBytes(const std::string& actual, const std
     if (actual == expected) return ::testing::AssertionSuccess();
     const std::size_t common = std::min(actual.size(), expected.size());
     const std::size_t at = static_cast<std::size_t>(
-        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin()).first -
+        std::mismatch(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(common), expected.begin())
+            .first -
         actual.begin());
-    return ::testing::AssertionFailure() << actual.size() << " bytes for " << expected.size()
-                                         << ", first different at byte " << at << ": '"
-                                         << actual.substr(at, 20) << "' for '" << expected.substr(at, 20) << "'";
+    return ::testing::AssertionFailure()
+           << actual.size() << " bytes for " << expected.size() << ", first different at byte " << at << ": '"
+           << actual.substr(at, 20) << "' for '" << expected.substr(at, 20) << "'";
 }
 
 // What run writes to the stream out (stdout or stderr) while it runs.

@@ -1,0 +1,96 @@
+// What every part of the generator stands on: the test store, the plan, the
+// seed, the names of the test files, and the pieces of the limits' checks,
+// which say what they find as the checks always have.
+#ifndef QUORVANDEL_STORE_H
+#define QUORVANDEL_STORE_H
+
+#include "PlanSize.h"
+#include "base/Compiler.h"
+#include "core/Limits.h"
+
+// The generator is seeded once with it, so every run writes the same set.
+constexpr unsigned int SEED = 42;
+
+// The current test. Only rows below n (a) or q (b) and columns below k
+// belong to it; the rest keeps what earlier tests left.
+extern int n, k, q;
+extern int a[MAX][DIM];
+extern int b[MAX][DIM];
+
+// The sizes of tests 1 to numTests; row 0 is the sample, which sets its own.
+struct PlanRow {
+    int n, k, q;
+};
+constexpr PlanRow PLAN[numTests + 1] = {
+    {0, 0, 0},           {100, 1, 10},      {10000, 1, 10000}, {100000, 1, 100000}, {100000, 1, 100000},
+    {1, 2, 100000},      {2000, 2, 1000},   {10000, 2, 20000}, {50000, 2, 50000},   {100000, 2, 100000},
+    {100000, 2, 100000}, {20000, 3, 20000}, {50000, 3, 50000}, {100000, 3, 100000}, {30000, 4, 30000},
+    {60000, 4, 60000},   {90000, 4, 90000}, {40000, 5, 40000}, {60000, 5, 60000},   {80000, 5, 80000},
+    {100000, 5, 100000},
+};
+
+// None of the plan's tests breaks a limit of its sizes.
+constexpr bool planHolds()
+{
+    for (int test = 1; test <= numTests; ++test) {
+        const PlanRow& p = PLAN[test];
+        if (p.n < 1 || p.n > MAX || p.k < 1 || p.k > DIM || p.q < 1 || p.q > MAX) return false;
+    }
+    return true;
+}
+static_assert(planHolds(), "the plan's sizes are within the limits");
+
+// The name of test testNum's file, "Quorvandel.NN.in".
+void testFileName(int testNum, char (&fileName)[32]);
+
+// The checks of n, k and q, then of each coordinate: false after the first
+// broken limit, reported on standard error.
+bool checkSizes();
+bool checkCoordinate(int v);
+
+// checkCoordinate of each of count values, to the first that breaks it.
+bool checkValues(const int* values, int count);
+
+// Whether every one of count values is within the coordinates' limits: one
+// pass that only asks whether any is outside, so that it runs in SIMD lanes.
+QUORVANDEL_ALWAYS_INLINE bool allInRange(const int* values, int count)
+{
+    const unsigned int range = static_cast<unsigned int>(MAX_COORD) - static_cast<unsigned int>(MIN_COORD);
+    unsigned int outside = 0;
+    for (int i = 0; i < count; ++i) {
+        outside |= static_cast<unsigned int>(values[i]) - static_cast<unsigned int>(MIN_COORD) > range;
+    }
+    return outside == 0;
+}
+
+// Spreads rowCount rows of COLS values each, one after another in chunk,
+// into the first COLS columns of rows; COLS fixed, so that a row is a few
+// moves, not a call.
+template <int COLS>
+QUORVANDEL_ALWAYS_INLINE void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount)
+{
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < COLS; ++c) rows[r][c] = chunk[r * COLS + c];
+    }
+}
+
+// The same for cols columns, fewer than DIM: full rows need no spreading.
+QUORVANDEL_ALWAYS_INLINE void spreadRows(int (*rows)[DIM], const int* chunk, int rowCount, int cols)
+{
+    switch (cols) {
+        case 1:
+            spreadRows<1>(rows, chunk, rowCount);
+            break;
+        case 2:
+            spreadRows<2>(rows, chunk, rowCount);
+            break;
+        case 3:
+            spreadRows<3>(rows, chunk, rowCount);
+            break;
+        case 4:
+            spreadRows<4>(rows, chunk, rowCount);
+            break;
+    }
+}
+
+#endif

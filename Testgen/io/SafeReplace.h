@@ -1,0 +1,111 @@
+#ifndef QUORVANDEL_SAFE_REPLACE_H
+#define QUORVANDEL_SAFE_REPLACE_H
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+
+#include "platform/Platform.h"
+
+// Replaces a file so that, at any moment, its name holds the old file, no
+// file or the complete new one: the bytes go into a temporary file beside
+// it, NAME.<16 hex digits>.tmp, created exclusively under a name nobody can
+// foresee, readable by this user alone until complete, and renamed into
+// place once complete and closed. Safe in a folder that others share:
+// every call works in the folder as it was opened, nothing that stands under
+// a name is written through, only this process's own files and files
+// provably left by a run that has ended are removed, and whether a name
+// still leads to the file it was given is checked, not assumed.
+
+// A file being replaced, from beginReplace to commitReplace or
+// abandonReplace; kept after a commit, until releaseReplace, so that its
+// name can be checked again.
+struct Replacement {
+    const platform::Folder* folder;
+    std::FILE* stream;
+    platform::FileHold hold;
+    // What the target led to when it was last checked, and whether its
+    // bytes had to be compared to tell.
+    platform::FileId seen;
+    bool seenByBytes;
+    char target[platform::NAME_ROOM];
+    char temp[platform::NAME_ROOM];
+    // In the list that a stop signal cleans up: the temporary file exists.
+    volatile std::sig_atomic_t active;
+    Replacement* next;
+};
+
+// What a step of a replacement came to: nothing failed; a call that
+// failed, with its errno; or another program that replaced or moved the
+// file. Beside a failure, where the temporary file was to be removed and
+// could not be, the errno of that, as it stays behind.
+struct Outcome {
+    int err;
+    bool replaced;
+    int removeErr;
+};
+constexpr Outcome DONE = {0, false, 0};
+inline bool done(const Outcome& o) { return o.err == 0 && !o.replaced; }
+inline Outcome failedWith(int err) { return {err, false, 0}; }
+constexpr Outcome REPLACED = {0, true, 0};
+
+// Makes a stop signal remove the active temporary files before the process
+// dies by it.
+void guardReplacements();
+// Creates the temporary file for name in folder, as a binary stream in
+// r.stream (ENAMETOOLONG for a name longer than the platform layer takes).
+Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char* name);
+// Closes the complete temporary file, gives it the permissions of a new
+// file, and renames it into place if its name still leads to it; on a
+// failure before the rename the temporary file is abandoned.
+Outcome commitReplace(Replacement& r);
+// Closes and removes the temporary file, if its name still leads to it;
+// only removeErr can be set.
+Outcome abandonReplace(Replacement& r);
+// Whether the target of a committed replacement still leads to its file,
+// or else to a regular file of this user's of one link whose bytes
+// sameBytes(stream) finds the very same (another run's at the same time):
+// 1 if they are, 0 if not, -1 with errno set if they cannot be read. r.seen
+// gets the file the target leads to, and r.seenByBytes whether its bytes
+// had to be read.
+template <typename SameBytes>
+Outcome checkReplaced(Replacement& r, SameBytes sameBytes)
+{
+    r.seenByBytes = false;
+    bool same = false;
+    if (const int err = platform::isFile(*r.folder, r.target, r.hold.id, same)) return failedWith(err);
+    r.seen = r.hold.id;
+    if (same) return DONE;
+    int err = 0;
+    std::FILE* theirs = platform::openOwnFile(*r.folder, r.target, r.seen, err);
+    if (theirs == nullptr) return err != 0 ? failedWith(err) : REPLACED;
+    r.seenByBytes = true;
+    errno = 0;
+    const int result = sameBytes(theirs);
+    if (result < 0) err = errno != 0 ? errno : EIO;
+    std::fclose(theirs);
+    if (err != 0) return failedWith(err);
+    return result == 1 ? DONE : REPLACED;
+}
+// Whether the target still leads to the file that checkReplaced found there.
+Outcome checkStillSeen(const Replacement& r);
+void releaseReplace(Replacement& r);
+// Where stop signals are only recorded (Windows): cleans up and dies by a
+// pending one. Called between the writes of a replacement.
+void stopIfSignalled();
+// Writes a block to stream, a binary stream written only so, straight to
+// its descriptor, and then stops if a signal is pending: false, with errno
+// set, when the block cannot be written.
+bool writeToStream(std::FILE* stream, const char* data, std::size_t len);
+// For the name of a temporary file, the length of the name it was made for
+// (the name's start); 0 if name is not the name of one.
+std::size_t tempTarget(const char* name);
+// Removes, from folder (shown as folderName), the temporary files made for
+// the names isTarget accepts (given the name and the length of its start)
+// that no live run holds. Reports on standard error each that cannot be
+// removed, and a folder that cannot be listed.
+void removeLeftovers(const platform::Folder& folder, const char* folderName,
+                     bool (*isTarget)(const char* name, std::size_t len));
+
+#endif

@@ -1,0 +1,181 @@
+// The fast path of drawing. One call of rand30 is three generator steps in a
+// row, each waiting for the one before. But the state j steps ahead is an
+// affine map of the current one (RuntimeRand.h), so the 3 * LANES states of
+// LANES coordinates are computed side by side from one state, independent of
+// each other: straight-line code that the compiler turns into SIMD lanes.
+// On x86 it is compiled for AVX2 as well, and, with the remainder taken in
+// double precision, written for AVX-512; the kernel table picks one.
+#include "kernels/DrawCoords.h"
+
+#include <array>
+#include <cstdint>
+
+#include "base/Compiler.h"
+#include "core/RuntimeRand.h"
+#include "kernels/Isa.h"
+
+namespace {
+
+const int LANES = 16;
+
+// Lane l's three states are those 3l + 1, 3l + 2 and 3l + 3 steps ahead.
+template <int OFFSET>
+constexpr std::array<std::uint32_t, LANES> jumpMuls()
+{
+    std::array<std::uint32_t, LANES> t{};
+    for (int l = 0; l < LANES; ++l) t[l] = runtime::randJumpMul(3 * l + OFFSET);
+    return t;
+}
+template <int OFFSET>
+constexpr std::array<std::uint32_t, LANES> jumpAdds()
+{
+    std::array<std::uint32_t, LANES> t{};
+    for (int l = 0; l < LANES; ++l) t[l] = runtime::randJumpAdd(3 * l + OFFSET);
+    return t;
+}
+constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls<2>(), MUL3 = jumpMuls<3>();
+constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds<2>(), ADD3 = jumpAdds<3>();
+
+// The whole of drawCoords, inlined into each copy of it that is compiled for a processor.
+// The coordinates from i to count that fill no whole set of lanes, one by one.
+QUORVANDEL_ALWAYS_INLINE void drawOneByOne(int* out, int i, int count)
+{
+    for (; i < count; ++i) {
+        int r1, r2, r3;
+        runtime::rand3(r1, r2, r3);
+        out[i] = toCoord(rand30Of(r1, r2, r3));
+    }
+}
+
+QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
+{
+    std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
+    int i = 0;
+    for (; count - i >= LANES; i += LANES) {
+        for (int l = 0; l < LANES; ++l) {
+            const int r1 = runtime::randOutput(s * MUL1[l] + ADD1[l]);
+            const int r2 = runtime::randOutput(s * MUL2[l] + ADD2[l]);
+            const int r3 = runtime::randOutput(s * MUL3[l] + ADD3[l]);
+            out[i + l] = toCoord(rand30Of(r1, r2, r3));
+        }
+        s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
+    }
+    runtime::randState = s;
+    drawOneByOne(out, i, count);
+}
+
+// The body of each level's drawChecked, with that level's draw.
+template <void (*DRAW)(int*, int)>
+QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k, int* chunk,
+                                              const int** values)
+{
+    if (k == DIM) {
+        // Full rows lie one after another: drawn straight into them.
+        DRAW(&rows[0][0], count * DIM);
+        *values = &rows[0][0];
+    } else {
+        DRAW(chunk, count * k);
+        spreadRows(rows, chunk, count, k);
+        *values = chunk;
+    }
+    return allInRange(*values, count * k);
+}
+
+}  // namespace
+
+void drawCoordsPortable(int* out, int count) { drawLanes(out, count); }
+
+void toCoordsPortable(const int* r30, int count, int* out)
+{
+    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
+}
+
+bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+{
+    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+}
+
+#ifdef QUORVANDEL_X86_KERNELS
+
+QUORVANDEL_AVX2 void drawCoordsAvx2(int* out, int count) { drawLanes(out, count); }
+
+QUORVANDEL_AVX2 void toCoordsAvx2(const int* r30, int count, int* out)
+{
+    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
+}
+
+QUORVANDEL_AVX2 bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+{
+    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+}
+
+namespace {
+
+// The remainder by 2000001 of sixteen rand30 values, in double precision,
+// eight lanes at a time: (r + 0.5) / 2000001 is always at least 0.5 / 2000001
+// from an integer, far beyond the 2^-52 relative error of multiplying by the
+// rounded reciprocal, so its truncation is the exact quotient, and the
+// remainder r - quotient * 2000001 an exact fused multiply-add.
+QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __m512i toCoords16(__m512i r30)
+{
+    const double SPAN = MAX_COORD - MIN_COORD + 1;
+    const __m512d inv = _mm512_set1_pd(1.0 / SPAN);
+    const __m512d halfInv = _mm512_set1_pd(0.5 / SPAN);
+    const __m512d span = _mm512_set1_pd(SPAN);
+    const __m512d lo = _mm512_cvtepi32_pd(_mm512_castsi512_si256(r30));
+    const __m512d hi = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(r30, 1));
+    const int TRUNCATE = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    const __m512d loQuot = _mm512_roundscale_pd(_mm512_fmadd_pd(lo, inv, halfInv), TRUNCATE);
+    const __m512d hiQuot = _mm512_roundscale_pd(_mm512_fmadd_pd(hi, inv, halfInv), TRUNCATE);
+    const __m256i loRem = _mm512_cvttpd_epi32(_mm512_fnmadd_pd(loQuot, span, lo));
+    const __m256i hiRem = _mm512_cvttpd_epi32(_mm512_fnmadd_pd(hiQuot, span, hi));
+    return _mm512_add_epi32(_mm512_inserti64x4(_mm512_castsi256_si512(loRem), hiRem, 1),
+                            _mm512_set1_epi32(MIN_COORD));
+}
+
+static_assert(LANES == 16, "one 512-bit register of lanes");
+
+}  // namespace
+
+QUORVANDEL_AVX512 void drawCoordsAvx512(int* out, int count)
+{
+    const __m512i mul1 = _mm512_loadu_si512(MUL1.data()), mul2 = _mm512_loadu_si512(MUL2.data()),
+                  mul3 = _mm512_loadu_si512(MUL3.data());
+    const __m512i add1 = _mm512_loadu_si512(ADD1.data()), add2 = _mm512_loadu_si512(ADD2.data()),
+                  add3 = _mm512_loadu_si512(ADD3.data());
+    const __m512i tenBits = _mm512_set1_epi32(0x3FF);
+    std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
+    int i = 0;
+    for (; count - i >= LANES; i += LANES) {
+        const __m512i state = _mm512_set1_epi32(static_cast<int>(s));
+        const __m512i s1 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul1), add1);
+        const __m512i s2 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul2), add2);
+        const __m512i s3 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul3), add3);
+        // Bits 19 to 28 of each state, as rand30Of takes bits 3 to 12 of its outputs.
+        const __m512i r30 = _mm512_or_si512(
+            _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(s1, 19), tenBits),
+                            _mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(s2, 19), tenBits), 10)),
+            _mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(s3, 19), tenBits), 20));
+        _mm512_storeu_si512(static_cast<void*>(out + i), toCoords16(r30));
+        s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
+    }
+    runtime::randState = s;
+    drawOneByOne(out, i, count);
+}
+
+QUORVANDEL_AVX512 void toCoordsAvx512(const int* r30, int count, int* out)
+{
+    int i = 0;
+    for (; count - i >= LANES; i += LANES) {
+        const __m512i r = _mm512_loadu_si512(static_cast<const void*>(r30 + i));
+        _mm512_storeu_si512(static_cast<void*>(out + i), toCoords16(r));
+    }
+    for (; i < count; ++i) out[i] = toCoord(r30[i]);
+}
+
+QUORVANDEL_AVX512 bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+{
+    return drawCheckedWith<drawCoordsAvx512>(rows, count, k, chunk, values);
+}
+
+#endif

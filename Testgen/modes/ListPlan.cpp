@@ -1,0 +1,38 @@
+#include "modes/ListPlan.h"
+
+#include <cstdio>
+
+#include "QuorvandelTestgen.h"
+#include "modes/Sha256.h"
+
+namespace {
+
+// Makes the test and prints its row.
+bool listTest(int test, LineEnd ends)
+{
+    makeTest(test);
+    if (!checkTest()) return false;
+    Sha256 hash;
+    sha256Start(hash);
+    long long bytes = 0;
+    auto add = [&](const char* data, std::size_t len) {
+        sha256Add(hash, data, len);
+        bytes += static_cast<long long>(len);
+        return true;
+    };
+    putTest(add, ends);
+    char hex[65];
+    sha256Hex(hash, hex);
+    char name[32];
+    testFileName(test, name);
+    std::printf("%d\t%s\t%d\t%d\t%d\t%d\t%lld\t%s\n", test, name, n, k, q, n + q + 2, bytes, hex);
+    return true;
+}
+
+}  // namespace
+
+int listPlan(LineEnd ends)
+{
+    std::printf("test\tfile\tn\tk\tq\tlines\tbytes\tsha256\n");
+    return walkPlan([ends](int test) { return listTest(test, ends); }) ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+#include "modes/PrintOne.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "io/Report.h"
+#include "platform/Platform.h"
+
+int writeStore(LineEnd ends)
+{
+    if (!checkTest()) return 1;
+    // A reader that goes away (| head) ends the process by SIGPIPE, silently,
+    // as it ends cat; where SIGPIPE is ignored, or does not exist (Windows),
+    // it is a failed write like any other.
+    // The line ends are the formatter's, whatever they are to be.
+    platform::setBinaryMode(stdout);
+    errno = 0;
+    // The blocks go to the descriptor, not through the stream's buffer: there
+    // is nothing to flush, but closing can still fail.
+    auto write = [](const char* data, std::size_t len) { return writeToStream(stdout, data, len); };
+    bool written = putTest(write, ends);
+    int err = errno;
+    if (std::fclose(stdout) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (written) return 0;
+    sayError(err, "cannot write standard output");
+    return 1;
+}
+
+int writeOneTest(int test, LineEnd ends)
+{
+    seekTest(test);
+    makeTest(test);
+    return writeStore(ends);
+}

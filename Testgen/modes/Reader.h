@@ -1,0 +1,58 @@
+#ifndef QUORVANDEL_READER_H
+#define QUORVANDEL_READER_H
+
+#include <cstddef>
+#include <cstdio>
+
+#include "core/LineEnd.h"
+
+// Reads a test file strictly, token by token: numbers exactly as "%d" writes
+// them, single spaces, line ends all LF or all CR LF. Reads a fixed block at
+// a time, so any input, however long its lines, takes the same memory. A
+// false return leaves the first problem's position and message, and no
+// later call on that reader succeeds.
+
+// The fuzzer's build makes it tiny, so that short inputs cross many blocks.
+#ifndef QUORVANDEL_READER_BLOCK
+#define QUORVANDEL_READER_BLOCK (1 << 16)
+#endif
+
+// One input being read; as many may be read at once as there are readers.
+struct TestReader {
+    std::FILE* source;
+    unsigned char block[QUORVANDEL_READER_BLOCK];
+    const unsigned char* base;  // the bytes at hand: block, or the memory input
+    const unsigned char* p;
+    const unsigned char* e;
+    long long baseOffset;  // of base[0] in the input
+    long long lineStart;   // offset of the current line
+    long long line;
+    LineEnd lineEnds;  // of the lines so far, when lineEndsKnown
+    bool lineEndsKnown;
+    int readErr;
+    bool failed;
+    long long errLine, errColumn;
+    char message[128];
+};
+
+void readerStart(TestReader& r, std::FILE* f);
+void readerStartMemory(TestReader& r, const char* data, std::size_t size);
+
+// A number in [lo, hi]. `what` names it where it is missing ("expected
+// what"), `name` in the range message ("name should be in [lo, hi], but is v.").
+bool readNumber(TestReader& r, const char* what, const char* name, int lo, int hi, int& v);
+bool readSpace(TestReader& r);
+bool readLineEnd(TestReader& r);
+// rows lines of cols numbers as readNumber reads them, single spaces between
+// them, each line with its line end.
+bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi, int cols, int rows);
+bool readEnd(TestReader& r);
+
+// Where the problem is, 1-based, and what it is.
+long long readerLine(const TestReader& r);
+long long readerColumn(const TestReader& r);
+const char* readerMessage(const TestReader& r);
+// The errno of a failed read, or 0: then the problem is the input's.
+int readerError(const TestReader& r);
+
+#endif

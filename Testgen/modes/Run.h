@@ -1,0 +1,11 @@
+#ifndef QUORVANDEL_RUN_H
+#define QUORVANDEL_RUN_H
+
+#include "core/LineEnd.h"
+
+// The whole run into folder (made if missing), seeding once and making tests
+// 0 to numTests; quiet leaves out the progress and success lines. Returns
+// main's status.
+int runPlan(const char* folder = ".", LineEnd ends = TEXT_LINE_END, bool quiet = false);
+
+#endif

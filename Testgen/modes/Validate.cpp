@@ -1,0 +1,81 @@
+#include "modes/Validate.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Limits.h"
+#include "io/Report.h"
+#include "modes/Reader.h"
+#include "platform/Platform.h"
+
+bool validateStep(TestReader& r, int step, TestSizes& sizes)
+{
+    switch (step) {
+        case 0:
+            return readNumber(r, "n", "n", 1, MAX, sizes.n);
+        case 1:
+            return readSpace(r);
+        case 2:
+            return readNumber(r, "k", "k", 1, DIM, sizes.k);
+        case 3:
+        case 6:
+            return readLineEnd(r);
+        case 4:
+            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.n);
+        case 5:
+            return readNumber(r, "q", "q", 1, MAX, sizes.q);
+        case 7:
+            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.q);
+        default:
+            return readEnd(r);
+    }
+}
+
+bool validateTest(TestReader& r)
+{
+    TestSizes sizes = {0, 0, 0};
+    for (int step = 0; step < VALIDATE_STEPS; ++step) {
+        if (!validateStep(r, step, sizes)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One file at a time; its block is too large for the stack.
+TestReader reader;
+
+}  // namespace
+
+int validateFiles(int count, char* const* names, bool quiet)
+{
+    int status = 0;
+    int valid = 0;
+    for (int i = 0; i < count; ++i) {
+        // "-" is standard input, read as bytes like a file.
+        const bool isStdin = std::strcmp(names[i], "-") == 0;
+        if (isStdin) platform::setBinaryMode(stdin);
+        std::FILE* f = isStdin ? stdin : std::fopen(names[i], "rb");
+        if (f == nullptr) {
+            sayError(errno, "cannot read %s", names[i]);
+            status = 2;
+            continue;
+        }
+        TestReader& r = reader;
+        readerStart(r, f);
+        const bool ok = validateTest(r);
+        if (!isStdin) std::fclose(f);
+        if (readerError(r) != 0) {
+            sayError(readerError(r), "cannot read %s", names[i]);
+            status = 2;
+        } else if (ok) {
+            ++valid;
+        } else {
+            std::printf("%s:%lld:%lld: %s\n", names[i], readerLine(r), readerColumn(r), readerMessage(r));
+            if (status == 0) status = 1;
+        }
+    }
+    if (!quiet || valid < count) std::printf("%d of %d files valid\n", valid, count);
+    return status;
+}

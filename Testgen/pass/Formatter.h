@@ -1,0 +1,47 @@
+#ifndef QUORVANDEL_FORMATTER_H
+#define QUORVANDEL_FORMATTER_H
+
+#include <cstddef>
+
+#include "base/FunctionRef.h"
+#include "core/Limits.h"
+#include "core/LineEnd.h"
+
+// The longest number of a test as "%d" writes it, "-1000000".
+constexpr int NUMBER_CHARS = 8;
+static_assert(-MIN_COORD < 10000000 && MAX_COORD < 10000000 && MAX < 10000000,
+              "NUMBER_CHARS holds every number");
+
+// "%d" and a space at p, for v in [-1009999, 1009999]; returns the end of
+// the space. It may store bytes past that end, within PUT_INT_ROOM bytes
+// from p: the caller must have that room, and overwrites them with what follows.
+constexpr int PUT_INT_ROOM = 12;
+static_assert(PUT_INT_ROOM >= NUMBER_CHARS + 1, "room for the longest number and its space");
+char* formatInt(char* p, int v);
+
+// Takes the next block of a test file's bytes, whole lines; returns false to stop.
+using BlockSink = FunctionRef<bool(const char* data, std::size_t len)>;
+// Formats the test of n points a and q query points b, k coordinates each,
+// handing its bytes to sink a fixed-size block at a time; false as soon as
+// sink returns false. The numbers must be within the limits.
+bool formatTest(int n, int k, int q, const int (*a)[DIM], const int (*b)[DIM], LineEnd ends, BlockSink sink);
+
+// The same bytes a part at a time, for a caller that has the rows only a
+// chunk at a time: beginTestBytes, putRowValues for the points, putCountLine
+// with q, putRowValues for the query points, endTestBytes. Each but the
+// first returns false once sink has refused a block, and does nothing more.
+struct TestBytes {
+    BlockSink sink;
+    LineEnd ends;
+    char* p;  // where the next byte goes in the block; nullptr once refused
+};
+// The first line, of n and k.
+void beginTestBytes(TestBytes& out, int n, int k, LineEnd ends, BlockSink sink);
+// rows lines of k numbers each, given one line after another in values.
+bool putRowValues(TestBytes& out, const int* values, int rows, int k);
+// The line of q.
+bool putCountLine(TestBytes& out, int q);
+// Hands on what is left of the last block.
+bool endTestBytes(TestBytes& out);
+
+#endif

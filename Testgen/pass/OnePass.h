@@ -1,0 +1,26 @@
+// A random test made and written in one pass: each chunk of rows drawn into
+// the store, checked and formatted while it is in the first-level cache,
+// instead of the whole test drawn first and then read back from memory twice.
+#ifndef QUORVANDEL_ONE_PASS_H
+#define QUORVANDEL_ONE_PASS_H
+
+#include "core/Limits.h"
+#include "core/LineEnd.h"
+#include "pass/Formatter.h"
+
+// What became of a test made while its bytes were handed on: all handed
+// on, refused by the sink, or stopped at a broken limit, reported.
+enum class Made { PUT, REFUSED, BROKEN_LIMIT };
+
+// genTest(n_, k_, q_), checkTest and putTest(sink, ends): the same
+// store and generator state after it, and the same bytes or the same report
+// of the first broken limit. After a broken limit of a coordinate, or a
+// refused block, the rest of the test is only drawn. A broken limit may come
+// after some of the bytes were handed on.
+Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends);
+
+// Draws the first cols columns of count rows, row after row, as genTest
+// fills the store; count and cols beyond the tables are kept within them.
+void drawRows(int (*rows)[DIM], int count, int cols);
+
+#endif

@@ -1,0 +1,178 @@
+// The platform layer: the system's calls that differ between systems
+// (signals, the standard descriptors, files and folders), one source per
+// system behind this interface (PlatformPosix.cpp, PlatformWindows.cpp), so
+// that the rest of the program is one code path.
+#ifndef QUORVANDEL_PLATFORM_H
+#define QUORVANDEL_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/FunctionRef.h"
+
+namespace platform {
+
+// Whether a text file's lines end in CR LF here, as the runtime's text
+// mode writes them.
+#ifdef _WIN32
+constexpr bool TEXT_ENDS_IN_CRLF = true;
+#else
+constexpr bool TEXT_ENDS_IN_CRLF = false;
+#endif
+
+// Calls cleanup and then dies by the signal on SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK), and ignores SIGXFSZ. Where
+// the handler runs on a thread of its own (Windows), it only records the
+// signal: pendingStopSignal tells it, and the main thread must clean up and
+// call dieBySignal. cleanup must be async-signal-safe.
+void catchStopSignals(void (*cleanup)());
+int pendingStopSignal();
+[[noreturn]] void dieBySignal(int sig);
+// Hold back the stop signals for a moment (POSIX; Windows only records them
+// anyway), and deliver those that came meanwhile. Not nested.
+void holdStopSignals();
+void releaseStopSignals();
+
+// The longest path the file calls below take, its terminating zero included;
+// longer ones are refused with ENAMETOOLONG.
+constexpr int PATH_ROOM = 4096;
+// The longest name of an entry in a folder, its terminating zero included.
+constexpr int NAME_ROOM = 256;
+
+// A folder opened once, at the start, and worked in through its handle:
+// renaming it, or putting something else under its path, changes nothing of
+// where the calls below act. On Windows it cannot be renamed or removed
+// while it is open.
+struct Folder {
+    long long h;
+    // Only its owner, this user, can change its entries (POSIX): nobody
+    // else can have taken a name that this user's process made there.
+    bool mine;
+    // The permissions a new file gets (POSIX: 0666 less the umask, read
+    // when the folder is opened).
+    unsigned int fileMode;
+#ifdef _WIN32
+    // Its final path, which the names are joined to.
+    wchar_t path[PATH_ROOM];
+#endif
+};
+// Makes sure that descriptors 0, 1 and 2 are open, so that no file the
+// program opens lands on one: a closed one is opened on the null device,
+// 0 for writing only and 1 and 2 for reading only, so that using it fails
+// with EBADF as a closed one does. 0, or the errno of that open.
+int guardStandardDescriptors();
+
+// Opens folder dir, following a symbolic link there once: 0, or the errno
+// of the failure (ENOTDIR for anything but a folder).
+int openFolder(const char* dir, Folder& folder);
+void closeFolder(Folder& folder);
+// Makes folder dir, whose parent must exist, in that parent, and opens it
+// there as openFolder does, but without following whatever was put in its
+// place meanwhile (ELOOP for a symbolic link; ENOTDIR for a link or junction
+// on Windows), and only as a folder of this
+// user's: 0; EEXIST, with nothing opened, if something stood there already
+// (openFolder takes it as given); or the errno of the failure, made telling
+// whether the folder had been made.
+int makeFolder(const char* dir, Folder& folder, bool& made);
+
+// What a file is known by whatever its name: its volume (device) and its
+// index there (inode).
+struct FileId {
+    unsigned long long volume, index;
+};
+
+// What tells other processes that a file created by createExclusive is
+// still in use by a live process: an exclusive lock on POSIX, an open handle
+// on Windows; and what the file is known by. Held from creation until
+// settleHeld or releaseHold, across closing the stream.
+struct FileHold {
+    long long h;
+    FileId id;
+};
+constexpr FileHold NO_HOLD = {-1, {0, 0}};
+
+// Creates name in folder, which must not exist there (a symbolic link or
+// anything else there fails with EEXIST), readable and writable by this user
+// alone, and opens it for writing as a binary stream; holds it as in-use.
+// nullptr with err set on failure: EEXIST means the name is taken, by an
+// entry or by another run that holds it; try another. A file made and then
+// given up is removed again; removeErr is the errno of a removal that
+// failed, when it stays behind.
+std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr);
+void releaseHold(FileHold& hold);
+// Gives the held file the permissions any new file gets in folder
+// (POSIX): 0 or errno.
+int publishHeld(const Folder& folder, const FileHold& hold);
+// After the held file got its final name: where an open file keeps others
+// from replacing it (Windows), lets go of it; elsewhere it stays held. Its
+// id stays, for the looks below.
+void settleHeld(FileHold& hold);
+// Whether name in folder, not followed, is the file id: 0 with same set
+// (false where nothing is there), or the errno of a failed look.
+// Async-signal-safe on POSIX.
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same);
+// Opens name in folder, not followed, for reading as a binary stream, only
+// if it is a regular file of this user's of one link (another run's, say),
+// with its id: nullptr with err 0 where something else is there or
+// nothing, or with the errno of a failure.
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err);
+// Removes name from folder if it still is the held file (or the folder is
+// this user's alone): 0, also when it is not, or the errno of a failed
+// look or removal. Never removes a folder; async-signal-safe on POSIX.
+int removeHeld(const Folder& folder, const char* name, const FileHold& hold);
+// Renames from over to, both in folder, atomically: 0 or errno. On Windows it
+// retries for a while a file that another program holds open.
+int replaceFile(const Folder& folder, const char* from, const char* to);
+// Removes name from folder if it is a regular file of this user's that no
+// live process holds (see FileHold) and nothing else links to: 0, also
+// when name is gone, is something else or is held, or the errno of a look,
+// an open, a lock or a removal that failed. Anything in doubt is kept.
+int removeIfAbandoned(const Folder& folder, const char* name);
+// Calls visit with the name of every entry of folder; 0 or errno, also
+// when the listing fails part way.
+int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit);
+// Opens name in folder for reading as a binary stream only if it is a
+// regular file, following a symbolic link, and never opens anything else
+// (a FIFO, a device): nullptr with err set on failure, or err 0 and
+// notRegular set.
+std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err);
+
+// Writes all len bytes at data to binary stream, which nothing is written
+// to through stdio, straight to its descriptor (write(2), Windows _write),
+// retrying short writes and EINTR, so that a block costs one call and no
+// copy. False, with errno set, on failure.
+bool writeAll(std::FILE* stream, const char* data, std::size_t len);
+
+// Whether a backslash ends a folder's name in a path, as a slash does.
+#ifdef _WIN32
+constexpr bool BACKSLASH_SEPARATES = true;
+#else
+constexpr bool BACKSLASH_SEPARATES = false;
+#endif
+
+// Makes a stream that nothing was written to yet binary (Windows; elsewhere
+// every stream is).
+void setBinaryMode(std::FILE* stream);
+
+// Memory that the program goes through whole, such as the test store: in
+// huge pages where the system gives them on request (Linux's transparent
+// huge pages, unless they are set to "never"), a page fault and a TLB entry
+// for each 2 MiB instead of 512. HUGE_PAGE aligns such memory so that its
+// pages can be huge.
+#ifdef __linux__
+constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
+#else
+constexpr std::size_t HUGE_PAGE = 4096;
+#endif
+// Asks for huge pages for the len bytes at start, which must be aligned at
+// HUGE_PAGE, and for the rest of their last huge page; true if the system
+// took the request. Where it does not, the pages stay as they are.
+bool adviseHugePages(void* start, std::size_t len);
+
+// 64 bits from the system's random source, mixed with the time, the process
+// and a counter, so that each call differs even where that source fails.
+std::uint64_t uniqueBits();
+}  // namespace platform
+
+#endif

@@ -1,0 +1,438 @@
+// The platform layer's file-system and signal calls on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/Mix.h"
+#include "platform/Platform.h"
+#include "platform/WriteLoop.h"
+#if defined(__linux__) || defined(__APPLE__)
+#include <sys/random.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+void (*stopCleanup)() = nullptr;
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Async-signal-safe. The default action of a signal the process is still
+// handling waits until the handler returns, and the kernel drops it
+// altogether for the first process of a PID namespace (a container's entry
+// point): so it is unblocked first, and the process ends with the shell's
+// status for the signal if it is still there.
+[[noreturn]] void dieNow(int sig)
+{
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+sigset_t heldMask;
+
+extern "C" void onStopSignal(int sig)
+{
+    if (stopCleanup != nullptr) stopCleanup();
+    dieNow(sig);
+}
+
+int fdOf(const Folder& folder) { return static_cast<int>(folder.h); }
+int fdOf(const FileHold& hold) { return static_cast<int>(hold.h); }
+
+FileId idOf(const struct stat& info)
+{
+    return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
+
+// The folder's settings, read when it is opened.
+void settle(Folder& folder, int fd, const struct stat& info)
+{
+    folder.h = fd;
+    // Writable by nobody else: nobody else can have taken a name there.
+    folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const mode_t mask = umask(0);
+    umask(mask);
+    folder.fileMode = 0666 & ~mask;
+}
+
+// Where locks do not work at all (some network file systems), a file
+// cannot be held: it is then never taken for a leftover either.
+bool locksUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+}  // namespace
+
+void catchStopSignals(void (*cleanup)())
+{
+    stopCleanup = cleanup;
+    for (const int sig : STOP_SIGNALS) {
+        // A signal ignored from the start (nohup, a background job) stays ignored.
+        if (std::signal(sig, onStopSignal) == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+    // A file-size limit then fails the write with EFBIG instead of killing the run unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void holdStopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : STOP_SIGNALS) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &heldMask);
+}
+
+void releaseStopSignals() { sigprocmask(SIG_SETMASK, &heldMask, nullptr); }
+
+int pendingStopSignal() { return 0; }
+
+[[noreturn]] void dieBySignal(int sig) { dieNow(sig); }
+
+int guardStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free descriptor, which is fd, as those below it are open.
+        const int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        if (opened < 0) return errno;
+        if (opened != fd) {
+            close(opened);
+            return EBADF;
+        }
+    }
+    return 0;
+}
+
+int openFolder(const char* dir, Folder& folder)
+{
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    // Non-blocking, so that a FIFO under the name fails at once as not a folder.
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info = {};
+    if (fstat(fd, &info) != 0) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    settle(folder, fd, info);
+    return 0;
+}
+
+void closeFolder(Folder& folder)
+{
+    if (folder.h >= 0) close(fdOf(folder));
+    folder.h = -1;
+}
+
+int makeFolder(const char* dir, Folder& folder, bool& made)
+{
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    made = false;
+    // The last part of the path, without the slashes after it: a trailing
+    // slash would follow a symbolic link put in the folder's place.
+    std::size_t end = std::strlen(dir);
+    while (end > 1 && dir[end - 1] == '/') --end;
+    std::size_t start = end;
+    while (start > 0 && dir[start - 1] != '/') --start;
+    char parent[PATH_ROOM], name[NAME_ROOM];
+    if (start >= sizeof parent || end - start >= sizeof name) return ENAMETOOLONG;
+    if (start == 0) {
+        std::memcpy(parent, ".", 2);
+    } else {
+        std::memcpy(parent, dir, start);
+        parent[start] = '\0';
+    }
+    std::memcpy(name, dir + start, end - start);
+    name[end - start] = '\0';
+    // The root, or a path that ends in "." or "..": there already.
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return EEXIST;
+    const int up = open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (up < 0) return errno;
+    int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
+    made = err == 0;
+    const int fd =
+        err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (err == 0 && fd < 0) err = errno;
+    // Where O_DIRECTORY says it first, a symbolic link is still one.
+    struct stat info = {};
+    if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        err = ELOOP;
+    close(up);
+    if (err != 0) return err;
+    if (fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (info.st_uid != geteuid()) {
+        // Another user's folder, put in its place: not the one made here.
+        err = EPERM;
+    }
+    if (err != 0) {
+        close(fd);
+        return err;
+    }
+    settle(folder, fd, info);
+    return 0;
+}
+
+std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
+{
+    hold = NO_HOLD;
+    removeErr = 0;
+    // Owner-only until complete, so that nobody else can open it, and so
+    // lock it; readable, so that what it holds can be compared later.
+    const int fd = openat(fdOf(folder), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    // Locked for as long as this process lives, or until releaseHold: a
+    // process that dies, however, lets go of it, and the lock is the same for
+    // every process on this kernel, whatever its PID namespace.
+    err = 0;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
+        // EWOULDBLOCK: another run of this user's is looking at it as a
+        // leftover this very moment, and may remove it.
+        err = errno == EWOULDBLOCK ? EEXIST : errno;
+    }
+    struct stat own = {};
+    if (err == 0 && fstat(fd, &own) != 0) err = errno;
+    const FileHold made = {fd, idOf(own)};
+    bool same = false;
+    if (err == 0) {
+        err = isFile(folder, name, made.id, same);
+        // Another run took it for a leftover and removed it before the lock:
+        // what stands there now is not this run's.
+        if (err == 0 && !same) {
+            close(fd);
+            err = EEXIST;
+            return nullptr;
+        }
+    }
+    if (err == 0) {
+        const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        std::FILE* f = holdFd < 0 ? nullptr : fdopen(fd, "w");
+        if (f != nullptr) {
+            hold = made;
+            hold.h = holdFd;
+            return f;
+        }
+        err = errno;
+        if (holdFd >= 0) close(holdFd);
+    }
+    removeErr = removeHeld(folder, name, made);
+    close(fd);
+    return nullptr;
+}
+
+void releaseHold(FileHold& hold)
+{
+    if (hold.h == NO_HOLD.h) return;
+    close(fdOf(hold));
+    hold = NO_HOLD;
+}
+
+int publishHeld(const Folder& folder, const FileHold& hold)
+{
+    return fchmod(fdOf(hold), static_cast<mode_t>(folder.fileMode)) == 0 ? 0 : errno;
+}
+
+void settleHeld(FileHold&) {}
+
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
+{
+    same = false;
+    struct stat now = {};
+    if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    same = sameId(id, idOf(now));
+    return 0;
+}
+
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
+{
+    err = 0;
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ELOOP) err = errno;
+        return nullptr;
+    }
+    struct stat info = {};
+    std::FILE* f = nullptr;
+    if (fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1) {
+        id = idOf(info);
+        f = fdopen(fd, "rb");
+        if (f == nullptr) err = errno;
+    }
+    if (f == nullptr) close(fd);
+    return f;
+}
+
+int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
+{
+    if (!folder.mine) {
+        bool same = false;
+        if (const int err = isFile(folder, name, hold.id, same)) return err;
+        if (!same) return 0;
+    }
+    // unlinkat without AT_REMOVEDIR never removes a folder.
+    return unlinkat(fdOf(folder), name, 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int replaceFile(const Folder& folder, const char* from, const char* to)
+{
+    return renameat(fdOf(folder), from, fdOf(folder), to) == 0 ? 0 : errno;
+}
+
+int removeIfAbandoned(const Folder& folder, const char* name)
+{
+    // Looked at before it is opened: what is not this user's plain file of
+    // one link is none of this program's leftovers, and is left alone unsaid.
+    struct stat seen = {};
+    if (fstatat(fdOf(folder), name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != geteuid() || seen.st_nlink != 1) return 0;
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
+    int err = 0;
+    struct stat own = {};
+    bool same = false;
+    if (fstat(fd, &own) != 0) {
+        err = errno;
+    } else if (!sameId(idOf(own), idOf(seen))) {
+        // Replaced since the look: looked at again by the next run.
+    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held by a live run; or, where locks do not work, never known to be dead.
+        if (errno != EWOULDBLOCK && !locksUnsupported(errno)) err = errno;
+    } else if ((err = isFile(folder, name, idOf(own), same)) == 0 && same) {
+        // Removed while locked, so that a run that just made it finds it gone.
+        if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
+    }
+    close(fd);
+    return err;
+}
+
+int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit)
+{
+    // A copy of the folder's descriptor, which closedir closes; it shares
+    // the reading position, so each listing starts again from the top.
+    const int fd = fcntl(fdOf(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    DIR* d = fdopendir(fd);
+    if (d == nullptr) {
+        const int err = errno;
+        close(fd);
+        return err;
+    }
+    rewinddir(d);
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d);
+        if (e == nullptr) {
+            err = errno;
+            break;
+        }
+        visit(e->d_name);
+    }
+    closedir(d);
+    return err;
+}
+
+std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err)
+{
+    notRegular = false;
+    err = 0;
+    // Looked at first, so that a FIFO or a device is never opened: opening
+    // one may block, or act (a tape, a terminal).
+    struct stat seen = {};
+    if (fstatat(fdOf(folder), name, &seen, 0) != 0) {
+        err = errno;
+        return nullptr;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        notRegular = true;
+        return nullptr;
+    }
+    // Non-blocking all the same, against a FIFO put there since the look.
+    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return nullptr;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), idOf(seen))) {
+        notRegular = true;
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        err = errno;
+        close(fd);
+    }
+    return f;
+}
+
+bool writeAll(std::FILE* stream, const char* data, std::size_t len)
+{
+    const int fd = fileno(stream);
+    return writeAllWith(
+        [fd](const char* p, std::size_t n) { return static_cast<long long>(write(fd, p, n)); }, data, len);
+}
+
+void setBinaryMode(std::FILE*) {}
+
+std::uint64_t uniqueBits()
+{
+    static std::uint64_t counter = 0;
+    std::uint64_t x = 0;
+#if defined(__linux__) || defined(__APPLE__)
+    if (getentropy(&x, sizeof x) != 0) x = 0;
+#endif
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    x ^= static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+         (static_cast<std::uint64_t>(getpid()) << 40);
+    return mixUnique(x, ++counter);
+}
+
+bool adviseHugePages(void* start, std::size_t len)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A huge page is given only where the advice covers it whole.
+    const std::size_t whole = (len + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    return madvise(start, whole, MADV_HUGEPAGE) == 0;
+#else
+    (void)start;
+    (void)len;
+    return false;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,472 @@
+// The platform layer's file-system and signal calls on Windows.
+// For rand_s, which the runtime declares only when asked.
+#define _CRT_RAND_S
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Mix.h"
+#include "platform/Platform.h"
+#include "platform/WriteLoop.h"
+
+namespace platform {
+
+namespace {
+
+// Windows runs a signal handler on a thread of its own while the main
+// thread may still hold the file open, which Windows cannot remove: the
+// handler only records the signal, and the main thread finishes the job.
+volatile std::sig_atomic_t pendingSignal = 0;
+
+const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGBREAK};
+
+extern "C" void onStopSignal(int sig)
+{
+    // Returns into whatever the program was doing: errno stays as it was.
+    const int savedErrno = errno;
+    pendingSignal = sig;
+    errno = savedErrno;
+}
+
+// How long a file that another program holds (a virus scanner, an indexer,
+// an editor) is waited for before the call is given up, as mature tools do.
+const DWORD RETRY_MS = 2000;
+
+int errnoOf(DWORD e)
+{
+    switch (e) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_NOT_SAME_DEVICE:
+            return EXDEV;
+        case ERROR_INVALID_NAME:
+            return EINVAL;
+        case ERROR_DIRECTORY:
+            return ENOTDIR;
+        default:
+            return EIO;
+    }
+}
+
+bool isHeldByOthers(DWORD e)
+{
+    return e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+}
+
+// The runtime's own file calls take names in the ANSI code page; the wide
+// calls get the same names so.
+bool widen(const char* name, wchar_t* wide, int room, int& err)
+{
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide, room) != 0) return true;
+    err = GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL;
+    return false;
+}
+
+// name joined to the folder's final path, as a wide path.
+bool pathIn(const Folder& folder, const char* name, wchar_t (&wide)[PATH_ROOM], int& err)
+{
+    const std::size_t len = wcslen(folder.path);
+    if (len + 2 >= static_cast<std::size_t>(PATH_ROOM)) {
+        err = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(wide, folder.path, len * sizeof(wchar_t));
+    wide[len] = L'\\';
+    return widen(name, wide + len + 1, PATH_ROOM - static_cast<int>(len) - 1, err);
+}
+
+bool isFolder(const wchar_t* name)
+{
+    const DWORD attributes = GetFileAttributesW(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+HANDLE handleOf(const FileHold& hold) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(hold.h)); }
+
+// Calls attempt until it succeeds, fails for another reason than a file
+// held by another program, or RETRY_MS have passed; 0 or the errno.
+template <typename Attempt>
+int retryWhileHeld(Attempt attempt)
+{
+    for (DWORD waited = 0, delay = 1;;) {
+        if (attempt()) return 0;
+        const DWORD e = GetLastError();
+        if (!isHeldByOthers(e) || waited >= RETRY_MS) return errnoOf(e);
+        Sleep(delay);
+        waited += delay;
+        delay = delay * 2 < 250 ? delay * 2 : 250;
+    }
+}
+
+// The file under wide path, not followed, opened to be looked at only,
+// whoever else has it open.
+HANDLE openToLook(const wchar_t* wide)
+{
+    return CreateFileW(wide, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return {info.dwVolumeSerialNumber,
+            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
+
+// Opens the folder under wide path with flags besides the usual ones, as a
+// folder only, reparse points refused where they are not followed.
+int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
+{
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    // Without delete sharing: nobody can rename or remove it while it is open.
+    const HANDLE h =
+        CreateFileW(wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    int err = 0;
+    if (!GetFileInformationByHandle(h, &info)) {
+        err = errnoOf(GetLastError());
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        err = ENOTDIR;
+    } else if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0 &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+               (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+                IsReparseTagNameSurrogate(tag.ReparseTag))) {
+        // A link or junction, not followed, is no folder either (a cloud
+        // file's reparse point is no link): not ELOOP, which msvcrt.dll has
+        // no text for ("Unknown error").
+        err = ENOTDIR;
+    } else {
+        const DWORD len = GetFinalPathNameByHandleW(h, folder.path, PATH_ROOM, FILE_NAME_NORMALIZED);
+        if (len == 0) err = errnoOf(GetLastError());
+        if (len >= static_cast<DWORD>(PATH_ROOM)) err = ENAMETOOLONG;
+    }
+    if (err != 0) {
+        CloseHandle(h);
+        return err;
+    }
+    folder.h = static_cast<long long>(reinterpret_cast<intptr_t>(h));
+    return 0;
+}
+
+}  // namespace
+
+void catchStopSignals(void (*)())
+{
+    for (const int sig : STOP_SIGNALS) {
+        // A signal ignored from the start stays ignored.
+        if (std::signal(sig, onStopSignal) == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+}
+
+void holdStopSignals() {}
+void releaseStopSignals() {}
+
+int pendingStopSignal() { return pendingSignal; }
+
+[[noreturn]] void dieBySignal(int sig)
+{
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    // Only where the signal was blocked or ignored before; die all the same.
+    std::_Exit(128 + sig);
+}
+
+int guardStandardDescriptors() { return 0; }
+
+int openFolder(const char* dir, Folder& folder)
+{
+    folder.h = -1;
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!widen(dir, wide, PATH_ROOM, err)) return err;
+    return openFolderAt(wide, 0, folder);
+}
+
+void closeFolder(Folder& folder)
+{
+    if (folder.h != -1) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(folder.h)));
+    folder.h = -1;
+}
+
+int makeFolder(const char* dir, Folder& folder, bool& made)
+{
+    folder.h = -1;
+    made = false;
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!widen(dir, wide, PATH_ROOM, err)) return err;
+    if (!CreateDirectoryW(wide, nullptr)) {
+        const DWORD e = GetLastError();
+        return e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e);
+    }
+    made = true;
+    // Not followed: a link or junction put in its place meanwhile is refused.
+    return openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder);
+}
+
+std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
+{
+    hold = NO_HOLD;
+    removeErr = 0;
+    wchar_t wide[PATH_ROOM];
+    if (!pathIn(folder, name, wide, err)) return nullptr;
+    // CREATE_NEW fails on any existing entry, a symbolic link included.
+    const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = errnoOf(GetLastError());
+        return nullptr;
+    }
+    // A second handle marks the file in use after the stream is closed, until
+    // the run ends; it lets a rename through (delete sharing), but not another
+    // run's look for leftovers, which asks for no sharing at all.
+    const HANDLE marker =
+        CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const int fd = marker == INVALID_HANDLE_VALUE
+                       ? -1
+                       : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    BY_HANDLE_FILE_INFORMATION info;
+    std::FILE* f = fd == -1 || !GetFileInformationByHandle(marker, &info) ? nullptr : _fdopen(fd, "wb");
+    if (f != nullptr) {
+        hold.h = static_cast<long long>(reinterpret_cast<intptr_t>(marker));
+        hold.id = idOf(info);
+        return f;
+    }
+    err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
+    if (fd != -1) {
+        _close(fd);
+    } else {
+        CloseHandle(h);
+    }
+    if (marker != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION made;
+        removeErr =
+            GetFileInformationByHandle(marker, &made)
+                ? removeHeld(folder, name,
+                             FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), idOf(made)})
+                : errnoOf(GetLastError());
+        CloseHandle(marker);
+    } else if (!DeleteFileW(wide)) {
+        removeErr = errnoOf(GetLastError());
+    }
+    return nullptr;
+}
+
+void releaseHold(FileHold& hold)
+{
+    if (hold.h == NO_HOLD.h) return;
+    CloseHandle(handleOf(hold));
+    hold = NO_HOLD;
+}
+
+int publishHeld(const Folder&, const FileHold&) { return 0; }
+
+void settleHeld(FileHold& hold)
+{
+    if (hold.h == NO_HOLD.h) return;
+    CloseHandle(handleOf(hold));
+    hold.h = NO_HOLD.h;
+}
+
+int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
+{
+    same = false;
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, name, wide, err)) return err;
+    const HANDLE h = openToLook(wide);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
+    }
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!GetFileInformationByHandle(h, &now)) {
+        err = errnoOf(GetLastError());
+    } else {
+        same = sameId(idOf(now), id);
+    }
+    CloseHandle(h);
+    return err;
+}
+
+std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
+{
+    err = 0;
+    wchar_t wide[PATH_ROOM];
+    if (!pathIn(folder, name, wide, err)) return nullptr;
+    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND) err = errnoOf(e);
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
+        err = errnoOf(GetLastError());
+    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+               info.nNumberOfLinks == 1) {
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+        std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
+        if (f != nullptr) {
+            id = idOf(info);
+            return f;
+        }
+        err = errno != 0 ? errno : EIO;
+        if (fd != -1) {
+            _close(fd);
+            return nullptr;
+        }
+    }
+    CloseHandle(h);
+    return nullptr;
+}
+
+int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
+{
+    bool same = false;
+    if (const int err = isFile(folder, name, hold.id, same)) return err;
+    if (!same) return 0;
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, name, wide, err)) return err;
+    err = retryWhileHeld([&] { return DeleteFileW(wide) != 0; });
+    return err == ENOENT ? 0 : err;
+}
+
+int replaceFile(const Folder& folder, const char* from, const char* to)
+{
+    wchar_t wideFrom[PATH_ROOM], wideTo[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, from, wideFrom, err) || !pathIn(folder, to, wideTo, err)) return err;
+    // A folder in the way refuses as a held file does, but waiting will not help.
+    if (isFolder(wideTo)) return EISDIR;
+    return retryWhileHeld([&] { return MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING) != 0; });
+}
+
+int removeIfAbandoned(const Folder& folder, const char* name)
+{
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, name, wide, err)) return 0;
+    // With no sharing at all, the open succeeds only where nobody holds the
+    // file; a run never opens its temporary file again, so it stays unheld.
+    const HANDLE h = CreateFileW(wide, DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool plain =
+        GetFileInformationByHandle(h, &info) != 0 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        info.nNumberOfLinks == 1;
+    CloseHandle(h);
+    if (!plain) return 0;
+    err = retryWhileHeld([&] { return DeleteFileW(wide) != 0; });
+    return err == ENOENT ? 0 : err;
+}
+
+int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit)
+{
+    wchar_t pattern[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, "*", pattern, err)) return err;
+    WIN32_FIND_DATAW entry;
+    const HANDLE h = FindFirstFileW(pattern, &entry);
+    // Every folder lists "." and "..": nothing found means no such folder.
+    if (h == INVALID_HANDLE_VALUE) return errnoOf(GetLastError());
+    do {
+        // A name the ANSI code page cannot spell is none that this program makes.
+        char name[NAME_ROOM * 2];
+        BOOL lossy = FALSE;
+        if (WideCharToMultiByte(CP_ACP, 0, entry.cFileName, -1, name, sizeof name, nullptr, &lossy) != 0 &&
+            !lossy)
+            visit(name);
+    } while (FindNextFileW(h, &entry));
+    const DWORD e = GetLastError();
+    if (e != ERROR_NO_MORE_FILES) err = errnoOf(e);
+    FindClose(h);
+    return err;
+}
+
+std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err)
+{
+    notRegular = false;
+    err = 0;
+    wchar_t wide[PATH_ROOM];
+    if (!pathIn(folder, name, wide, err)) return nullptr;
+    std::FILE* f = _wfopen(wide, L"rb");
+    if (f == nullptr) {
+        err = errno;
+        return nullptr;
+    }
+    struct _stat info;
+    if (_fstat(_fileno(f), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        notRegular = true;
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+bool writeAll(std::FILE* stream, const char* data, std::size_t len)
+{
+    const int fd = _fileno(stream);
+    // _write takes an unsigned count: at most 1 GiB a call.
+    return writeAllWith(
+        [fd](const char* p, std::size_t n) {
+            return static_cast<long long>(
+                _write(fd, p, n < (1u << 30) ? static_cast<unsigned int>(n) : 1u << 30));
+        },
+        data, len);
+}
+
+void setBinaryMode(std::FILE* stream)
+{
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+}
+
+std::uint64_t uniqueBits()
+{
+    static std::uint64_t counter = 0;
+    std::uint64_t x = 0;
+    unsigned int lo = 0, hi = 0;
+    if (rand_s(&lo) == 0 && rand_s(&hi) == 0) x = (static_cast<std::uint64_t>(hi) << 32) | lo;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    x ^= static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40);
+    return mixUnique(x, ++counter);
+}
+
+bool adviseHugePages(void*, std::size_t) { return false; }
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace {
+
+using PlatformFiles = InOpenedFolder;
+
+TEST_F(PlatformFiles, OpenFolderTakesOnlyAFolderAndSaysWhatElseStandsThere)
+{
+    std::ofstream("file") << "1 1\n";
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+    fs::create_directory_symlink("folder", "link");
+    fs::create_symlink("nowhere", "dangling");
+    const struct {
+        const char* name;
+        int err;
+    } cases[] = {
+        {"folder", 0},     {"link", 0},          {"file", ENOTDIR},
+        {"fifo", ENOTDIR}, {"dangling", ENOENT}, {"missing", ENOENT},
+    };
+    for (const auto& c : cases) {
+        platform::Folder folder;
+        EXPECT_EQ(platform::openFolder(c.name, folder), c.err) << c.name;
+        platform::closeFolder(folder);
+    }
+}
+
+// Whatever stands under the name, nothing is opened, followed or truncated.
+TEST_F(PlatformFiles, CreateExclusiveNeverOpensAnExistingEntry)
+{
+    std::ofstream("victim") << "keep\n";
+    std::ofstream("file") << "keep\n";
+    fs::create_symlink("victim", "link");
+    fs::create_symlink("nowhere", "dangling");
+    fs::create_hard_link("victim", "hard");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+    for (const char* name : {"file", "link", "dangling", "hard", "fifo", "folder"}) {
+        platform::FileHold hold = platform::NO_HOLD;
+        int err = 0, removeErr = -1;
+        EXPECT_EQ(platform::createExclusive(here_, name, hold, err, removeErr), nullptr) << name;
+        EXPECT_EQ(err, EEXIST) << name;
+        EXPECT_EQ(removeErr, 0) << name;
+    }
+    EXPECT_EQ(readFile("victim"), "keep\n");
+    EXPECT_EQ(readFile("file"), "keep\n");
+    EXPECT_FALSE(fs::exists("nowhere"));
+}
+
+TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
+{
+    std::ofstream("file") << "1 1\n";
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+    fs::create_symlink("file", "link");
+    fs::create_symlink("fifo", "fifo-link");
+    fs::create_symlink("/dev/tty", "tty-link");
+    const struct {
+        const char* name;
+        bool opens, notRegular;
+        int err;
+    } cases[] = {
+        {"file", true, false, 0},      {"link", true, false, 0},          {"fifo", false, true, 0},
+        {"fifo-link", false, true, 0}, {"tty-link", false, true, 0},      {"folder", false, true, 0},
+        {"/dev/null", false, true, 0}, {"missing", false, false, ENOENT},
+    };
+    for (const auto& c : cases) {
+        bool notRegular = !c.notRegular;
+        int err = -1;
+        std::FILE* f = platform::openRegularFile(here_, c.name, notRegular, err);
+        EXPECT_EQ(f != nullptr, c.opens) << c.name;
+        EXPECT_EQ(notRegular, c.notRegular) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+        if (f != nullptr) {
+            char line[8] = {};
+            EXPECT_NE(std::fgets(line, sizeof line, f), nullptr) << c.name;
+            EXPECT_STREQ(line, "1 1\n") << c.name;
+            std::fclose(f);
+        }
+    }
+}
+
+TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
+{
+    const mode_t oldMask = umask(027);
+    fs::create_directory("old");
+    fs::create_symlink("old", "link");
+    const struct {
+        const char* dir;
+        int err;
+        bool made;
+    } cases[] = {
+        {"new", 0, true},       {"new-slash//", 0, true}, {"old/inner", 0, true},
+        {"old", EEXIST, false}, {"link", EEXIST, false},  {"old/", EEXIST, false},
+        {".", EEXIST, false},   {"/", EEXIST, false},     {"none/new", ENOENT, false},
+    };
+    for (const auto& c : cases) {
+        platform::Folder folder;
+        bool made = !c.made;
+        EXPECT_EQ(platform::makeFolder(c.dir, folder, made), c.err) << c.dir;
+        EXPECT_EQ(made, c.made) << c.dir;
+        EXPECT_EQ(folder.h >= 0, c.err == 0) << c.dir;
+        if (c.err != 0) continue;
+        struct stat info = {};
+        ASSERT_EQ(lstat(c.dir, &info), 0) << c.dir;
+        EXPECT_EQ(info.st_mode & 07777, 0750u) << c.dir << ": not what a new folder gets under umask 027";
+        // Files go into the folder it made.
+        platform::FileHold hold;
+        int err = 0, removeErr = 0;
+        std::FILE* f = platform::createExclusive(folder, "inside", hold, err, removeErr);
+        ASSERT_NE(f, nullptr) << c.dir;
+        std::fclose(f);
+        platform::releaseHold(hold);
+        EXPECT_TRUE(fs::exists(std::string(c.dir) + "/inside")) << c.dir;
+        platform::closeFolder(folder);
+    }
+    umask(oldMask);
+}
+
+// Whether the mapping that holds p is advised for huge pages ("hg" among
+// its VmFlags in /proc/self/smaps).
+bool hugePagesAdvisedAt(const void* p)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= at && at < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return (line + " ").find(" hg ") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// The advice covers the whole huge page that the bytes end in, and no more.
+TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
+{
+    alignas(platform::HUGE_PAGE) static char memory[2 * platform::HUGE_PAGE];
+    EXPECT_FALSE(platform::adviseHugePages(memory + 1, 100)) << "an unaligned start";
+    ASSERT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
+    const bool taken = platform::adviseHugePages(memory, 100);
+    // A kernel with transparent huge pages takes the advice, whatever their mode.
+    if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0) {
+        EXPECT_TRUE(taken);
+    }
+    if (!taken) GTEST_SKIP() << "this kernel takes no advice for huge pages";
+    EXPECT_TRUE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
+    EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
+}
+
+}  // namespace
