@@ -94,7 +94,10 @@ Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char*
         // Marked for removal the moment it exists, and not before: a signal
         // in between must neither leave it nor remove another's entry.
         platform::holdStopSignals();
-        r.stream = platform::createExclusive(folder, r.temp, r.hold, made.err, made.removeErr);
+        const platform::Created c = platform::createExclusive(folder, r.temp);
+        r.stream = c.stream;
+        r.hold = c.hold;
+        made = {c.err, false, c.removeErr};
         if (r.stream != nullptr) activate(r);
         platform::releaseStopSignals();
         if (r.stream != nullptr) return DONE;
@@ -113,12 +116,16 @@ Outcome commitReplace(Replacement& r)
     if (o.err == 0) o.err = platform::publishHeld(*r.folder, r.hold);
     // Another program may have renamed it away, and what it put in its
     // place must not go under the target.
-    bool same = false;
-    if (o.err == 0) o.err = platform::isFile(*r.folder, r.temp, r.hold.id, same);
-    if (o.err == 0 && !same) o = REPLACED;
+    platform::Look look = {0, true};
+    if (o.err == 0) look = platform::isFile(*r.folder, r.temp, r.hold.id);
+    if (o.err == 0) o.err = look.err;
+    if (o.err == 0 && !look.same) o = REPLACED;
     if (done(o)) o.err = platform::replaceFile(*r.folder, r.temp, r.target);
     // Or a rename that failed because the file was taken away meanwhile.
-    if (!done(o) && platform::isFile(*r.folder, r.temp, r.hold.id, same) == 0 && !same) o = REPLACED;
+    if (!done(o)) {
+        look = platform::isFile(*r.folder, r.temp, r.hold.id);
+        if (look.err == 0 && !look.same) o = REPLACED;
+    }
     if (o.replaced) {
         endActive(r);
         return o;
@@ -145,9 +152,9 @@ Outcome abandonReplace(Replacement& r)
 
 Outcome checkStillSeen(const Replacement& r)
 {
-    bool same = false;
-    if (const int err = platform::isFile(*r.folder, r.target, r.seen, same)) return failedWith(err);
-    return same ? DONE : REPLACED;
+    const platform::Look look = platform::isFile(*r.folder, r.target, r.seen);
+    if (look.err != 0) return failedWith(look.err);
+    return look.same ? DONE : REPLACED;
 }
 
 void releaseReplace(Replacement& r) { platform::releaseHold(r.hold); }

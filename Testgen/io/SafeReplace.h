@@ -73,18 +73,18 @@ template <typename SameBytes>
 Outcome checkReplaced(Replacement& r, SameBytes sameBytes)
 {
     r.seenByBytes = false;
-    bool same = false;
-    if (const int err = platform::isFile(*r.folder, r.target, r.hold.id, same)) return failedWith(err);
+    const platform::Look look = platform::isFile(*r.folder, r.target, r.hold.id);
+    if (look.err != 0) return failedWith(look.err);
     r.seen = r.hold.id;
-    if (same) return DONE;
-    int err = 0;
-    std::FILE* theirs = platform::openOwnFile(*r.folder, r.target, r.seen, err);
-    if (theirs == nullptr) return err != 0 ? failedWith(err) : REPLACED;
+    if (look.same) return DONE;
+    const platform::Opened theirs = platform::openOwnFile(*r.folder, r.target);
+    if (theirs.stream == nullptr) return theirs.err != 0 ? failedWith(theirs.err) : REPLACED;
+    r.seen = theirs.id;
     r.seenByBytes = true;
     errno = 0;
-    const int result = sameBytes(theirs);
-    if (result < 0) err = errno != 0 ? errno : EIO;
-    std::fclose(theirs);
+    const int result = sameBytes(theirs.stream);
+    const int err = result < 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(theirs.stream);
     if (err != 0) return failedWith(err);
     return result == 1 ? DONE : REPLACED;
 }

@@ -31,9 +31,11 @@ int runPlan(const char* folder, LineEnd ends, bool quiet)
     // Made if missing, and opened once (not following anything put in the
     // place of the folder it made), and every file made, checked and renamed
     // in it through that handle, whatever happens to its path.
-    bool made = false;
-    int err = std::strcmp(folder, ".") == 0 ? EEXIST : platform::makeFolder(folder, run.folder, made);
-    const bool there = made || err == EEXIST;
+    const platform::FolderMade made = std::strcmp(folder, ".") == 0
+                                          ? platform::FolderMade{EEXIST, false}
+                                          : platform::makeFolder(folder, run.folder);
+    int err = made.err;
+    const bool there = made.made || err == EEXIST;
     if (err == EEXIST) err = platform::openFolder(folder, run.folder);
     if (err != 0) {
         sayError(err, there ? "cannot use %s" : "cannot create %s", folder);

@@ -152,10 +152,11 @@ bool checkNextFile(int test, Check& check)
     char name[32];
     testFileName(test, name);
     // Only a regular file: opening a FIFO or a device could block, or read forever.
-    bool notRegular = false;
-    int openErr = 0;
     Comparison& c = comparison;
-    c.file = platform::openRegularFile(*check.folder, name, notRegular, openErr);
+    const platform::Opened opened = platform::openRegularFile(*check.folder, name);
+    const bool notRegular = opened.other;
+    const int openErr = opened.err;
+    c.file = opened.stream;
     if (c.file == nullptr) {
         // Made even so: every later test depends on its draws.
         makeTest(test);

@@ -67,14 +67,18 @@ int guardStandardDescriptors();
 // of the failure (ENOTDIR for anything but a folder).
 int openFolder(const char* dir, Folder& folder);
 void closeFolder(Folder& folder);
+// What making a folder came to: err 0, or its errno (EEXIST, with nothing
+// opened, if something stood there already: openFolder takes it as given);
+// made whether the folder was made, before a failure to open it.
+struct FolderMade {
+    int err;
+    bool made;
+};
 // Makes folder dir, whose parent must exist, in that parent, and opens it
 // there as openFolder does, but without following whatever was put in its
 // place meanwhile (ELOOP for a symbolic link; ENOTDIR for a link or junction
-// on Windows), and only as a folder of this
-// user's: 0; EEXIST, with nothing opened, if something stood there already
-// (openFolder takes it as given); or the errno of the failure, made telling
-// whether the folder had been made.
-int makeFolder(const char* dir, Folder& folder, bool& made);
+// on Windows), and only as a folder of this user's.
+FolderMade makeFolder(const char* dir, Folder& folder);
 
 // What a file is known by whatever its name: its volume (device) and its
 // index there (inode).
@@ -92,14 +96,20 @@ struct FileHold {
 };
 constexpr FileHold NO_HOLD = {-1, {0, 0}};
 
+// A file created by createExclusive: its stream (nullptr on failure) and
+// its hold; or the errno of the failure, and beside it the errno of a
+// removal of the file made and given up that failed, when it stays behind.
+struct Created {
+    std::FILE* stream;
+    FileHold hold;
+    int err, removeErr;
+};
 // Creates name in folder, which must not exist there (a symbolic link or
 // anything else there fails with EEXIST), readable and writable by this user
 // alone, and opens it for writing as a binary stream; holds it as in-use.
-// nullptr with err set on failure: EEXIST means the name is taken, by an
-// entry or by another run that holds it; try another. A file made and then
-// given up is removed again; removeErr is the errno of a removal that
-// failed, when it stays behind.
-std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr);
+// EEXIST means the name is taken, by an entry or by another run that holds
+// it; try another. A file made and then given up is removed again.
+Created createExclusive(const Folder& folder, const char* name);
 void releaseHold(FileHold& hold);
 // Gives the held file the permissions any new file gets in folder
 // (POSIX): 0 or errno.
@@ -108,15 +118,27 @@ int publishHeld(const Folder& folder, const FileHold& hold);
 // from replacing it (Windows), lets go of it; elsewhere it stays held. Its
 // id stays, for the looks below.
 void settleHeld(FileHold& hold);
-// Whether name in folder, not followed, is the file id: 0 with same set
-// (false where nothing is there), or the errno of a failed look.
-// Async-signal-safe on POSIX.
-int isFile(const Folder& folder, const char* name, const FileId& id, bool& same);
-// Opens name in folder, not followed, for reading as a binary stream, only
-// if it is a regular file of this user's of one link (another run's, say),
-// with its id: nullptr with err 0 where something else is there or
-// nothing, or with the errno of a failure.
-std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err);
+// What a look at a name found: whether it leads to the file looked for
+// (not where nothing is there), or the errno of the look.
+struct Look {
+    int err;
+    bool same;
+};
+// Whether name in folder, not followed, is the file id. Async-signal-safe
+// on POSIX.
+Look isFile(const Folder& folder, const char* name, const FileId& id);
+// A file opened for reading as a binary stream, and what it is known by;
+// or nullptr, with the errno of a failure, or with err 0 and other set
+// where the name leads to what the call does not open, or to nothing.
+struct Opened {
+    std::FILE* stream;
+    FileId id;
+    int err;
+    bool other;
+};
+// Opens name in folder, not followed, only if it is a regular file of this
+// user's of one link (another run's, say).
+Opened openOwnFile(const Folder& folder, const char* name);
 // Removes name from folder if it still is the held file (or the folder is
 // this user's alone): 0, also when it is not, or the errno of a failed
 // look or removal. Never removes a folder; async-signal-safe on POSIX.
@@ -132,11 +154,10 @@ int removeIfAbandoned(const Folder& folder, const char* name);
 // Calls visit with the name of every entry of folder; 0 or errno, also
 // when the listing fails part way.
 int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit);
-// Opens name in folder for reading as a binary stream only if it is a
-// regular file, following a symbolic link, and never opens anything else
-// (a FIFO, a device): nullptr with err set on failure, or err 0 and
-// notRegular set.
-std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err);
+// Opens name in folder only if it is a regular file, following a symbolic
+// link, and never opens anything else (a FIFO, a device), which is other;
+// nothing there is ENOENT.
+Opened openRegularFile(const Folder& folder, const char* name);
 
 // Writes all len bytes at data to binary stream, which nothing is written
 // to through stdio, straight to its descriptor (write(2), Windows _write),

@@ -149,12 +149,11 @@ void closeFolder(Folder& folder)
     folder.h = -1;
 }
 
-int makeFolder(const char* dir, Folder& folder, bool& made)
+FolderMade makeFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
     folder.mine = false;
     folder.fileMode = 0;
-    made = false;
     // The last part of the path, without the slashes after it: a trailing
     // slash would follow a symbolic link put in the folder's place.
     std::size_t end = std::strlen(dir);
@@ -162,7 +161,7 @@ int makeFolder(const char* dir, Folder& folder, bool& made)
     std::size_t start = end;
     while (start > 0 && dir[start - 1] != '/') --start;
     char parent[PATH_ROOM], name[NAME_ROOM];
-    if (start >= sizeof parent || end - start >= sizeof name) return ENAMETOOLONG;
+    if (start >= sizeof parent || end - start >= sizeof name) return {ENAMETOOLONG, false};
     if (start == 0) {
         std::memcpy(parent, ".", 2);
     } else {
@@ -172,11 +171,12 @@ int makeFolder(const char* dir, Folder& folder, bool& made)
     std::memcpy(name, dir + start, end - start);
     name[end - start] = '\0';
     // The root, or a path that ends in "." or "..": there already.
-    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return EEXIST;
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return {EEXIST, false};
     const int up = open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    if (up < 0) return errno;
+    if (up < 0) return {errno, false};
     int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
-    made = err == 0;
+    const bool made = err == 0;
     const int fd =
         err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
     if (err == 0 && fd < 0) err = errno;
@@ -185,7 +185,7 @@ int makeFolder(const char* dir, Folder& folder, bool& made)
     if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
         err = ELOOP;
     close(up);
-    if (err != 0) return err;
+    if (err != 0) return {err, made};
     if (fstat(fd, &info) != 0) {
         err = errno;
     } else if (info.st_uid != geteuid()) {
@@ -194,60 +194,57 @@ int makeFolder(const char* dir, Folder& folder, bool& made)
     }
     if (err != 0) {
         close(fd);
-        return err;
+        return {err, made};
     }
     settle(folder, fd, info);
-    return 0;
+    return {0, made};
 }
 
-std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
+Created createExclusive(const Folder& folder, const char* name)
 {
-    hold = NO_HOLD;
-    removeErr = 0;
+    Created c = {nullptr, NO_HOLD, 0, 0};
     // Owner-only until complete, so that nobody else can open it, and so
     // lock it; readable, so that what it holds can be compared later.
     const int fd = openat(fdOf(folder), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        err = errno;
-        return nullptr;
+        c.err = errno;
+        return c;
     }
     // Locked for as long as this process lives, or until releaseHold: a
     // process that dies, however, lets go of it, and the lock is the same for
     // every process on this kernel, whatever its PID namespace.
-    err = 0;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && !locksUnsupported(errno)) {
         // EWOULDBLOCK: another run of this user's is looking at it as a
         // leftover this very moment, and may remove it.
-        err = errno == EWOULDBLOCK ? EEXIST : errno;
+        c.err = errno == EWOULDBLOCK ? EEXIST : errno;
     }
     struct stat own = {};
-    if (err == 0 && fstat(fd, &own) != 0) err = errno;
+    if (c.err == 0 && fstat(fd, &own) != 0) c.err = errno;
     const FileHold made = {fd, idOf(own)};
-    bool same = false;
-    if (err == 0) {
-        err = isFile(folder, name, made.id, same);
+    if (c.err == 0) {
+        const Look look = isFile(folder, name, made.id);
+        c.err = look.err;
         // Another run took it for a leftover and removed it before the lock:
         // what stands there now is not this run's.
-        if (err == 0 && !same) {
+        if (c.err == 0 && !look.same) {
             close(fd);
-            err = EEXIST;
-            return nullptr;
+            c.err = EEXIST;
+            return c;
         }
     }
-    if (err == 0) {
+    if (c.err == 0) {
         const int holdFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        std::FILE* f = holdFd < 0 ? nullptr : fdopen(fd, "w");
-        if (f != nullptr) {
-            hold = made;
-            hold.h = holdFd;
-            return f;
+        c.stream = holdFd < 0 ? nullptr : fdopen(fd, "w");
+        if (c.stream != nullptr) {
+            c.hold = {holdFd, made.id};
+            return c;
         }
-        err = errno;
+        c.err = errno;
         if (holdFd >= 0) close(holdFd);
     }
-    removeErr = removeHeld(folder, name, made);
+    c.removeErr = removeHeld(folder, name, made);
     close(fd);
-    return nullptr;
+    return c;
 }
 
 void releaseHold(FileHold& hold)
@@ -264,42 +261,38 @@ int publishHeld(const Folder& folder, const FileHold& hold)
 
 void settleHeld(FileHold&) {}
 
-int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
+Look isFile(const Folder& folder, const char* name, const FileId& id)
 {
-    same = false;
     struct stat now = {};
-    if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    same = sameId(id, idOf(now));
-    return 0;
+    if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return {errno == ENOENT ? 0 : errno, false};
+    return {0, sameId(id, idOf(now))};
 }
 
-std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
+Opened openOwnFile(const Folder& folder, const char* name)
 {
-    err = 0;
+    Opened o = {nullptr, {0, 0}, 0, true};
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ELOOP) err = errno;
-        return nullptr;
+        if (errno != ENOENT && errno != ELOOP) o = {nullptr, {0, 0}, errno, false};
+        return o;
     }
     struct stat info = {};
-    std::FILE* f = nullptr;
     if (fstat(fd, &info) != 0) {
-        err = errno;
+        o = {nullptr, {0, 0}, errno, false};
     } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1) {
-        id = idOf(info);
-        f = fdopen(fd, "rb");
-        if (f == nullptr) err = errno;
+        o = {fdopen(fd, "rb"), idOf(info), 0, false};
+        if (o.stream == nullptr) o.err = errno;
     }
-    if (f == nullptr) close(fd);
-    return f;
+    if (o.stream == nullptr) close(fd);
+    return o;
 }
 
 int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
 {
     if (!folder.mine) {
-        bool same = false;
-        if (const int err = isFile(folder, name, hold.id, same)) return err;
-        if (!same) return 0;
+        const Look look = isFile(folder, name, hold.id);
+        if (look.err != 0 || !look.same) return look.err;
     }
     // unlinkat without AT_REMOVEDIR never removes a folder.
     return unlinkat(fdOf(folder), name, 0) == 0 || errno == ENOENT ? 0 : errno;
@@ -321,7 +314,6 @@ int removeIfAbandoned(const Folder& folder, const char* name)
     if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
     int err = 0;
     struct stat own = {};
-    bool same = false;
     if (fstat(fd, &own) != 0) {
         err = errno;
     } else if (!sameId(idOf(own), idOf(seen))) {
@@ -329,9 +321,11 @@ int removeIfAbandoned(const Folder& folder, const char* name)
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Held by a live run; or, where locks do not work, never known to be dead.
         if (errno != EWOULDBLOCK && !locksUnsupported(errno)) err = errno;
-    } else if ((err = isFile(folder, name, idOf(own), same)) == 0 && same) {
+    } else {
         // Removed while locked, so that a run that just made it finds it gone.
-        if (unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
+        const Look look = isFile(folder, name, idOf(own));
+        err = look.err;
+        if (err == 0 && look.same && unlinkat(fdOf(folder), name, 0) != 0 && errno != ENOENT) err = errno;
     }
     close(fd);
     return err;
@@ -364,39 +358,29 @@ int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit)
     return err;
 }
 
-std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err)
+Opened openRegularFile(const Folder& folder, const char* name)
 {
-    notRegular = false;
-    err = 0;
+    const Opened other = {nullptr, {0, 0}, 0, true};
     // Looked at first, so that a FIFO or a device is never opened: opening
     // one may block, or act (a tape, a terminal).
     struct stat seen = {};
-    if (fstatat(fdOf(folder), name, &seen, 0) != 0) {
-        err = errno;
-        return nullptr;
-    }
-    if (!S_ISREG(seen.st_mode)) {
-        notRegular = true;
-        return nullptr;
-    }
+    if (fstatat(fdOf(folder), name, &seen, 0) != 0) return {nullptr, {0, 0}, errno, false};
+    if (!S_ISREG(seen.st_mode)) return other;
     // Non-blocking all the same, against a FIFO put there since the look.
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return nullptr;
-    }
+    if (fd < 0) return {nullptr, {0, 0}, errno, false};
     struct stat info = {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), idOf(seen))) {
-        notRegular = true;
         close(fd);
-        return nullptr;
+        return other;
     }
     std::FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
     if (f == nullptr) {
-        err = errno;
+        const int err = errno;
         close(fd);
+        return {nullptr, {0, 0}, err, false};
     }
-    return f;
+    return {f, idOf(info), 0, false};
 }
 
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)

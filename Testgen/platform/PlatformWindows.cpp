@@ -216,34 +216,31 @@ void closeFolder(Folder& folder)
     folder.h = -1;
 }
 
-int makeFolder(const char* dir, Folder& folder, bool& made)
+FolderMade makeFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;
-    made = false;
     wchar_t wide[PATH_ROOM];
     int err = 0;
-    if (!widen(dir, wide, PATH_ROOM, err)) return err;
+    if (!widen(dir, wide, PATH_ROOM, err)) return {err, false};
     if (!CreateDirectoryW(wide, nullptr)) {
         const DWORD e = GetLastError();
-        return e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e);
+        return {e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e), false};
     }
-    made = true;
     // Not followed: a link or junction put in its place meanwhile is refused.
-    return openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder);
+    return {openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder), true};
 }
 
-std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hold, int& err, int& removeErr)
+Created createExclusive(const Folder& folder, const char* name)
 {
-    hold = NO_HOLD;
-    removeErr = 0;
+    Created c = {nullptr, NO_HOLD, 0, 0};
     wchar_t wide[PATH_ROOM];
-    if (!pathIn(folder, name, wide, err)) return nullptr;
+    if (!pathIn(folder, name, wide, c.err)) return c;
     // CREATE_NEW fails on any existing entry, a symbolic link included.
     const HANDLE h = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        err = errnoOf(GetLastError());
-        return nullptr;
+        c.err = errnoOf(GetLastError());
+        return c;
     }
     // A second handle marks the file in use after the stream is closed, until
     // the run ends; it lets a rename through (delete sharing), but not another
@@ -255,13 +252,12 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
                        ? -1
                        : _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     BY_HANDLE_FILE_INFORMATION info;
-    std::FILE* f = fd == -1 || !GetFileInformationByHandle(marker, &info) ? nullptr : _fdopen(fd, "wb");
-    if (f != nullptr) {
-        hold.h = static_cast<long long>(reinterpret_cast<intptr_t>(marker));
-        hold.id = idOf(info);
-        return f;
+    c.stream = fd == -1 || !GetFileInformationByHandle(marker, &info) ? nullptr : _fdopen(fd, "wb");
+    if (c.stream != nullptr) {
+        c.hold = {static_cast<long long>(reinterpret_cast<intptr_t>(marker)), idOf(info)};
+        return c;
     }
-    err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
+    c.err = marker == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : (errno != 0 ? errno : EIO);
     if (fd != -1) {
         _close(fd);
     } else {
@@ -269,16 +265,16 @@ std::FILE* createExclusive(const Folder& folder, const char* name, FileHold& hol
     }
     if (marker != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION made;
-        removeErr =
+        c.removeErr =
             GetFileInformationByHandle(marker, &made)
                 ? removeHeld(folder, name,
                              FileHold{static_cast<long long>(reinterpret_cast<intptr_t>(marker)), idOf(made)})
                 : errnoOf(GetLastError());
         CloseHandle(marker);
     } else if (!DeleteFileW(wide)) {
-        removeErr = errnoOf(GetLastError());
+        c.removeErr = errnoOf(GetLastError());
     }
-    return nullptr;
+    return c;
 }
 
 void releaseHold(FileHold& hold)
@@ -297,65 +293,60 @@ void settleHeld(FileHold& hold)
     hold.h = NO_HOLD.h;
 }
 
-int isFile(const Folder& folder, const char* name, const FileId& id, bool& same)
+Look isFile(const Folder& folder, const char* name, const FileId& id)
 {
-    same = false;
     wchar_t wide[PATH_ROOM];
     int err = 0;
-    if (!pathIn(folder, name, wide, err)) return err;
+    if (!pathIn(folder, name, wide, err)) return {err, false};
     const HANDLE h = openToLook(wide);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
-        return e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e);
+        return {e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e), false};
     }
     BY_HANDLE_FILE_INFORMATION now;
-    if (!GetFileInformationByHandle(h, &now)) {
-        err = errnoOf(GetLastError());
-    } else {
-        same = sameId(idOf(now), id);
-    }
+    const Look look = GetFileInformationByHandle(h, &now) ? Look{0, sameId(idOf(now), id)}
+                                                          : Look{errnoOf(GetLastError()), false};
     CloseHandle(h);
-    return err;
+    return look;
 }
 
-std::FILE* openOwnFile(const Folder& folder, const char* name, FileId& id, int& err)
+Opened openOwnFile(const Folder& folder, const char* name)
 {
-    err = 0;
+    Opened o = {nullptr, {0, 0}, 0, true};
     wchar_t wide[PATH_ROOM];
-    if (!pathIn(folder, name, wide, err)) return nullptr;
+    if (!pathIn(folder, name, wide, o.err)) {
+        o.other = false;
+        return o;
+    }
     const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD e = GetLastError();
-        if (e != ERROR_FILE_NOT_FOUND) err = errnoOf(e);
-        return nullptr;
+        if (e != ERROR_FILE_NOT_FOUND) o = {nullptr, {0, 0}, errnoOf(e), false};
+        return o;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) {
-        err = errnoOf(GetLastError());
+        o = {nullptr, {0, 0}, errnoOf(GetLastError()), false};
     } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
                info.nNumberOfLinks == 1) {
         const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
         std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
-        if (f != nullptr) {
-            id = idOf(info);
-            return f;
-        }
-        err = errno != 0 ? errno : EIO;
+        if (f != nullptr) return {f, idOf(info), 0, false};
+        o = {nullptr, {0, 0}, errno != 0 ? errno : EIO, false};
         if (fd != -1) {
             _close(fd);
-            return nullptr;
+            return o;
         }
     }
     CloseHandle(h);
-    return nullptr;
+    return o;
 }
 
 int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
 {
-    bool same = false;
-    if (const int err = isFile(folder, name, hold.id, same)) return err;
-    if (!same) return 0;
+    const Look look = isFile(folder, name, hold.id);
+    if (look.err != 0 || !look.same) return look.err;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!pathIn(folder, name, wide, err)) return err;
@@ -417,24 +408,24 @@ int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit)
     return err;
 }
 
-std::FILE* openRegularFile(const Folder& folder, const char* name, bool& notRegular, int& err)
+Opened openRegularFile(const Folder& folder, const char* name)
 {
-    notRegular = false;
-    err = 0;
+    Opened o = {nullptr, {0, 0}, 0, false};
     wchar_t wide[PATH_ROOM];
-    if (!pathIn(folder, name, wide, err)) return nullptr;
+    if (!pathIn(folder, name, wide, o.err)) return o;
     std::FILE* f = _wfopen(wide, L"rb");
     if (f == nullptr) {
-        err = errno;
-        return nullptr;
+        o.err = errno;
+        return o;
     }
     struct _stat info;
     if (_fstat(_fileno(f), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-        notRegular = true;
         std::fclose(f);
-        return nullptr;
+        o.other = true;
+        return o;
     }
-    return f;
+    o.stream = f;
+    return o;
 }
 
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)

@@ -345,10 +345,7 @@ TEST_F(Replace, ALiveRunsTemporaryFileIsKeptUntilItEnds)
     const pid_t child = fork();
     if (child == 0) {
         close(done[1]);
-        platform::FileHold hold;
-        int err = 0, removeErr = 0;
-        std::FILE* f = platform::createExclusive(here_, live.c_str(), hold, err, removeErr);
-        char c = f != nullptr ? 'y' : 'n';
+        char c = platform::createExclusive(here_, live.c_str()).stream != nullptr ? 'y' : 'n';
         if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
         _exit(0);
     }

@@ -49,11 +49,10 @@ TEST_F(PlatformFiles, CreateExclusiveNeverOpensAnExistingEntry)
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     fs::create_directory("folder");
     for (const char* name : {"file", "link", "dangling", "hard", "fifo", "folder"}) {
-        platform::FileHold hold = platform::NO_HOLD;
-        int err = 0, removeErr = -1;
-        EXPECT_EQ(platform::createExclusive(here_, name, hold, err, removeErr), nullptr) << name;
-        EXPECT_EQ(err, EEXIST) << name;
-        EXPECT_EQ(removeErr, 0) << name;
+        const platform::Created c = platform::createExclusive(here_, name);
+        EXPECT_EQ(c.stream, nullptr) << name;
+        EXPECT_EQ(c.err, EEXIST) << name;
+        EXPECT_EQ(c.removeErr, 0) << name;
     }
     EXPECT_EQ(readFile("victim"), "keep\n");
     EXPECT_EQ(readFile("file"), "keep\n");
@@ -78,12 +77,11 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
         {"/dev/null", false, true, 0}, {"missing", false, false, ENOENT},
     };
     for (const auto& c : cases) {
-        bool notRegular = !c.notRegular;
-        int err = -1;
-        std::FILE* f = platform::openRegularFile(here_, c.name, notRegular, err);
+        const platform::Opened o = platform::openRegularFile(here_, c.name);
+        std::FILE* f = o.stream;
         EXPECT_EQ(f != nullptr, c.opens) << c.name;
-        EXPECT_EQ(notRegular, c.notRegular) << c.name;
-        EXPECT_EQ(err, c.err) << c.name;
+        EXPECT_EQ(o.other, c.notRegular) << c.name;
+        EXPECT_EQ(o.err, c.err) << c.name;
         if (f != nullptr) {
             char line[8] = {};
             EXPECT_NE(std::fgets(line, sizeof line, f), nullptr) << c.name;
@@ -109,21 +107,19 @@ TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
     };
     for (const auto& c : cases) {
         platform::Folder folder;
-        bool made = !c.made;
-        EXPECT_EQ(platform::makeFolder(c.dir, folder, made), c.err) << c.dir;
-        EXPECT_EQ(made, c.made) << c.dir;
+        const platform::FolderMade made = platform::makeFolder(c.dir, folder);
+        EXPECT_EQ(made.err, c.err) << c.dir;
+        EXPECT_EQ(made.made, c.made) << c.dir;
         EXPECT_EQ(folder.h >= 0, c.err == 0) << c.dir;
         if (c.err != 0) continue;
         struct stat info = {};
         ASSERT_EQ(lstat(c.dir, &info), 0) << c.dir;
         EXPECT_EQ(info.st_mode & 07777, 0750u) << c.dir << ": not what a new folder gets under umask 027";
         // Files go into the folder it made.
-        platform::FileHold hold;
-        int err = 0, removeErr = 0;
-        std::FILE* f = platform::createExclusive(folder, "inside", hold, err, removeErr);
-        ASSERT_NE(f, nullptr) << c.dir;
-        std::fclose(f);
-        platform::releaseHold(hold);
+        platform::Created inside = platform::createExclusive(folder, "inside");
+        ASSERT_NE(inside.stream, nullptr) << c.dir;
+        std::fclose(inside.stream);
+        platform::releaseHold(inside.hold);
         EXPECT_TRUE(fs::exists(std::string(c.dir) + "/inside")) << c.dir;
         platform::closeFolder(folder);
     }
