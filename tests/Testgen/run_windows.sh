@@ -141,9 +141,7 @@ for trial in 1 2 3; do
 done
 
 # A program that holds a file without delete sharing, as scanners and editors do.
-helper=$work/hold-file.exe
-"${objdump%objdump}g++" -O1 -static -o "$helper" "$(dirname "$0")/HoldFile.cpp"
-build_helper HoldTempFileUntilWritten
+build_helper HoldFile
 # held_run PATTERN MS: in a copy of the full set, holds the first file matching
 # PATTERN while a run goes on: an older test from before the run starts,
 # for MS ms; a temporary file from when the run makes it until MS ms after
@@ -152,9 +150,9 @@ build_helper HoldTempFileUntilWritten
 # only while its test is written, a few milliseconds, so a trial in which
 # the helper came too late proves nothing and is made again, up to 10 times.
 held_run() {
-    local -a holder_command=("$helper" "$1" "$2")
+    local -a holder_command=("$work/HoldFile.exe" "$1" "$2")
     case $1 in *'*'*)
-        holder_command=("$work/HoldTempFileUntilWritten.exe" "$1" "$(wc -c <"$work/full/Quorvandel.20.in")" "$2") ;;
+        holder_command+=("$(wc -c <"$work/full/Quorvandel.20.in")") ;;
     esac
     for _ in $(seq 1 10); do
         dir=$work/held

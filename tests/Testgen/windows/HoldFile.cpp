@@ -1,10 +1,12 @@
 // A Windows program that holds a file open, as virus scanners, indexers and
 // editors do: without delete sharing, so that the file can be neither
-// renamed, replaced nor removed meanwhile.
-// Usage: hold-file PATTERN MS
+// renamed, replaced nor removed meanwhile; a file that another writes, as
+// they do with a file that grows, until its last byte is in.
+// Usage: HoldFile PATTERN MS [SIZE]
 //   Waits (up to 20 s) for a file matching PATTERN (a FindFirstFile pattern,
-//   e.g. Quorvandel.20.in.*.tmp), opens it, prints "held NAME", holds it for
-//   MS milliseconds and closes it. Exit 0, or 1 if no file appeared.
+//   e.g. Quorvandel.20.in.*.tmp), opens it, prints "held NAME", holds it
+//   (with SIZE, until it has SIZE bytes and then) for MS milliseconds and
+//   closes it. Exit 0, or 1 if no file appeared or it never reached SIZE.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,8 +14,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
     const DWORD ms = static_cast<DWORD>(std::atoi(argv[2]));
+    const long long size = argc == 4 ? std::atoll(argv[3]) : 0;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < 20000) {
         WIN32_FIND_DATAA found;
@@ -25,9 +28,11 @@ int main(int argc, char** argv)
             if (h != INVALID_HANDLE_VALUE) {
                 std::printf("held %s\n", found.cFileName);
                 std::fflush(stdout);
+                LARGE_INTEGER now = {};
+                while (GetFileSizeEx(h, &now) && now.QuadPart < size && GetTickCount() - start < 20000) Sleep(1);
                 Sleep(ms);
                 CloseHandle(h);
-                return 0;
+                return now.QuadPart >= size ? 0 : 1;
             }
         }
         // Only yields: a temporary file lives a few milliseconds.
