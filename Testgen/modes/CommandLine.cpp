@@ -96,6 +96,8 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
         case VERIFY:
             chooseMode(r, Mode::VERIFY, name);
             if (value != nullptr) r.verifyDir = value;
+            // An empty name is none, and would be seen nowhere in the message it gets.
+            if (value != nullptr && *value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
             break;
         case VALIDATE:
             chooseMode(r, Mode::VALIDATE, name);
@@ -103,6 +105,7 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
         case OUTPUT:
             r.outputName = name;
             r.line.folder = value;
+            if (*value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
             break;
         case LINE_ENDS:
             r.endsName = name;
@@ -228,9 +231,13 @@ void checkWhole(Reading& r)
             }
             line.folder =
                 r.verifyDir != nullptr ? r.verifyDir : (line.operandCount == 1 ? line.operands[0] : ".");
+            if (*line.folder == '\0') usageError(r, "option '%s' needs DIR", modeName);
             break;
         case Mode::VALIDATE:
             if (line.operandCount == 0) usageError(r, "option '%s' needs at least one FILE", modeName);
+            for (int i = 0; i < line.operandCount; ++i) {
+                if (*line.operands[i] == '\0') usageError(r, "option '%s' needs FILE", modeName);
+            }
             break;
         default:
             if (line.operandCount > 0) usageError(r, "unexpected argument '%s'", line.operands[0]);

@@ -76,6 +76,6 @@ int validateFiles(int count, char* const* names, bool quiet)
             if (status == 0) status = 1;
         }
     }
-    if (!quiet || valid < count) std::printf("%d of %d files valid\n", valid, count);
+    if (!quiet || valid < count) std::printf("%d of %d %s valid\n", valid, count, count == 1 ? "file" : "files");
     return status;
 }

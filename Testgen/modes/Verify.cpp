@@ -216,7 +216,7 @@ int verifySet(const char* dir, bool quiet)
     if (bad == 0) {
         if (!quiet) std::printf("all %d files are the set\n", numTests + 1);
     } else {
-        std::printf("%d of %d files are not the set\n", bad, numTests + 1);
+        std::printf("%d of %d files %s not the set\n", bad, numTests + 1, bad == 1 ? "is" : "are");
     }
     if (check.unreadable) return 2;
     return bad == 0 ? 0 : 1;

@@ -70,7 +70,7 @@ for n in 21 -1 +3 3x 0x1 ""; do
     row "--test=$n" 2 "" "$(usage "invalid test number '$n' (0 to $LAST)")"
 done
 # Operands and options in any order, "=" or not, "--" anywhere.
-row "Quorvandel.00.in --validate" 0 "1 of 1 files valid" ""
+row "Quorvandel.00.in --validate" 0 "1 of 1 file valid" ""
 row "--validate -q Quorvandel.00.in" 0 "" ""
 row "notes.txt --vali -- Quorvandel.00.in" 1 "notes\.txt:1:1: expected n, found 'n'
 1 of 2 files valid" ""
@@ -110,7 +110,7 @@ damage() {
     (cd "$work/damaged" && eval "$*")
     run_gen "$work" --verify damaged
     [ "$status" -eq 1 ] || fail "$what: exit $status, not 1"
-    [ "$out" = "$(printf '%s\n1 of %d files are not the set' "$expected" "$COUNT")" ] ||
+    [ "$out" = "$(printf '%s\n1 of %d files is not the set' "$expected" "$COUNT")" ] ||
         fail "$what: unexpected report: $(paste -sd '|' <<<"$out")"
 }
 # The last digit of line 5 of test 3, one higher (9 becomes 0).
@@ -168,7 +168,7 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 000 "$work/unreadable/Quorvandel.05.in"
 fi
 run_in "$work" "${as_other[@]}" "$gen" --verify unreadable
-[ "$status" -eq 2 ] && [ "$(cat "$work/stdout.txt")" = "$(printf 'Quorvandel.05.in: cannot be read (Permission denied)\n1 of %d files are not the set' "$COUNT")" ] &&
+[ "$status" -eq 2 ] && [ "$(cat "$work/stdout.txt")" = "$(printf 'Quorvandel.05.in: cannot be read (Permission denied)\n1 of %d files is not the set' "$COUNT")" ] &&
     [ ! -s "$work/stderr.txt" ] || fail "--verify of an unreadable file: exit $status, $(paste -sd '|' "$work/stdout.txt") $(cat "$work/stderr.txt")"
 # 2 wins over a file that is not the set.
 rm "$work/unreadable/Quorvandel.06.in"

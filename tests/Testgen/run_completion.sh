@@ -12,17 +12,25 @@ mkdir -p "$work/here/sub"
 # The completions, sorted, one a line, for the words of a command line:
 # $1 the line as typed up to the cursor, the rest its words as bash splits
 # them (COMP_WORDBREAKS makes '=' a word of its own), the last the one
-# being completed.
+# being completed. With ORDERED=1, in the order bash shows them: as given
+# where the completion asked for no sorting, else sorted.
 completions() {
-    (cd "$work/here" && bash --norc --noprofile -c '
+    (cd "$work/here" && ORDERED=${ORDERED:-0} bash --norc --noprofile -c '
         . "$1" && . "$2" || exit 1
+        # Outside a real prompt compopt cannot act: what it is asked is kept.
+        compopt() { options+=" $*"; }
+        options=""
         COMP_LINE=$3
         COMP_POINT=${#COMP_LINE}
         shift 3
         COMP_WORDS=("$@")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
         _quorvandel_testgen quorvandel-testgen "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-        printf "%s\n" "${COMPREPLY[@]}" | sort' _ "$bash_completion" "$completion" "$@")
+        if [ "$ORDERED" = 1 ] && [[ $options == *"-o nosort"* ]]; then
+            printf "%s\n" "${COMPREPLY[@]}"
+        else
+            printf "%s\n" "${COMPREPLY[@]}" | sort
+        fi' _ "$bash_completion" "$completion" "$@")
 }
 
 # row EXPECTED LINE WORD...: EXPECTED, space-separated, for the line.
@@ -44,7 +52,11 @@ row "--validate --verify --version" "$p --v" $p --v
 row "--help --line-ends= --list --output= --quiet --test --validate --verify --version -h -o -q" "$p -" $p -
 row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --test " $p --test ""
 row "$(seq 0 "$LAST" | grep '^1' | sort | paste -sd ' ')" "$p --test 1" $p --test 1
+# Test numbers in the plan's order, not the text's (0 1 10 11 ... 2).
+got=$(ORDERED=1 completions "$p --test " $p --test "" | paste -sd ' ')
+[ "$got" = "$(seq 0 "$LAST" | paste -sd ' ')" ] || fail "'$p --test ': '$got', not in the plan's order"
 row "sub" "$p -o " $p -o ""
+row "sub" "$p -qo " $p -qo ""
 row "sub" "$p --output=" $p --output = ""
 row "sub" "$p --verify " $p --verify ""
 row "sub" "$p -q --verify=" $p -q --verify = ""

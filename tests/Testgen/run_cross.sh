@@ -40,7 +40,7 @@ out=$(cd "$work/set" && $emulator "$exe" --validate $(names 0 "$LAST")) || fail 
 status=0
 out=$(cd "$work" && $emulator "$exe" --validate bad.in) || status=$?
 [ "$status" -eq 1 ] && [ "$out" = "$(printf '%s\n%s' \
-    "bad.in:2:27: coordinates should be in [-1000000, 1000000], but is 1000001." "0 of 1 files valid")" ] ||
+    "bad.in:2:27: coordinates should be in [-1000000, 1000000], but is 1000001." "0 of 1 file valid")" ] ||
     fail "--validate of a bad file: exit $status, $out"
 
 finish "$preset build: the set and --verify"

@@ -136,15 +136,15 @@ untouched "--list"
 
 # --- --validate -: standard input ---------------------------------------------------
 run_in "$work/here" sh -c '"$0" --validate - <"$1"' "$gen" "$work/crlf/Quorvandel.05.in"
-[ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "1 of 1 files valid" ] || fail "--validate - of a valid test: exit $status"
+[ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "1 of 1 file valid" ] || fail "--validate - of a valid test: exit $status"
 run_in "$work/here" sh -c 'head -n 3 "$1" | "$0" --validate -' "$gen" "$work/set/Quorvandel.06.in"
-[ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:4:1: expected a coordinate, found end of file\n0 of 1 files valid')" ] ||
+[ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:4:1: expected a coordinate, found end of file\n0 of 1 file valid')" ] ||
     fail "--validate - of a cut test: exit $status, $(cat "$work/stdout.txt")"
 
 # Digits without end: the verdict comes at the digit too many (the timeout only keeps a hang from blocking the suite).
 run_in "$work/here" sh -c "tr '\\0' 1 </dev/zero | timeout 60 \"\$0\" --validate -" "$gen"
 [ "$status" -eq 1 ] &&
-    [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:1:1: n should be in [1, 100000], but has more than 18 digits.\n0 of 1 files valid')" ] ||
+    [ "$(cat "$work/stdout.txt")" = "$(printf -- '-:1:1: n should be in [1, 100000], but has more than 18 digits.\n0 of 1 file valid')" ] ||
     fail "--validate - of endless digits: exit $status, $(head -c 200 "$work/stdout.txt")"
 
 # --- -q: a run with nothing to say ----------------------------------------------
@@ -177,7 +177,7 @@ cp "$work/set/Quorvandel.05.in" "$work/input"
 run_in "$work/here" "$gen" --list
 mv "$work/stdout.txt" "$work/list.txt"
 echo "all $COUNT files are the set" >"$work/verified.txt"
-echo "1 of 1 files valid" >"$work/valid.txt"
+echo "1 of 1 file valid" >"$work/valid.txt"
 # Each row: the arguments, run in the new folder $work/closed; the folder that
 # must then hold the set and nothing else; what it writes to standard output
 # and error; its status and error when standard output is closed.
@@ -192,7 +192,7 @@ while IFS='|' read -r args holder out said code error; do
         expected_code=0
         # Only --validate - reads standard input.
         if [ "$args" = "--validate -" ] && [ $((closed & 1)) -ne 0 ]; then
-            echo "0 of 1 files valid" >"$work/expected.txt"
+            echo "0 of 1 file valid" >"$work/expected.txt"
             expected_err="quorvandel-testgen: cannot read -: Bad file descriptor"
             expected_code=2
         fi

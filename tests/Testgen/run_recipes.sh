@@ -70,7 +70,7 @@ out=$(cd "$work/judged" && ./run <"$work/valid.in") || status=$?
 [ "$status" -eq 42 ] && [ -z "$out" ] || fail "run: a valid test gives $status, $out"
 status=0
 out=$(cd "$work/judged" && ./run <"$work/bad.in") || status=$?
-[ "$status" -eq 43 ] && [ "$out" = "$(printf -- "-:4:1: '-0' for zero\n0 of 1 files valid")" ] ||
+[ "$status" -eq 43 ] && [ "$out" = "$(printf -- "-:4:1: '-0' for zero\n0 of 1 file valid")" ] ||
     fail "run: an invalid test gives $status, $out"
 recipes=$((recipes - files))
 

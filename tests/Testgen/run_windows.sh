@@ -50,11 +50,11 @@ grep -q '^Usage: quorvandel-testgen \[-q\] \[-o DIR\]' "$work/help.txt" || fail 
 out=$(cd "$work/full" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || fail "--verify: exit $?"
 [ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
 out=$(cd "$work/full" && "$wine" "$exe" --validate Quorvandel.17.in 2>&1 | tr -d '\r') || fail "--validate: exit $?"
-[ "$out" = "1 of 1 files valid" ] || fail "--validate: $out"
+[ "$out" = "1 of 1 file valid" ] || fail "--validate: $out"
 printf '1 1\r\n0\r\n1\r\n-0\r\n' >"$work/bad.in"
 status=0
 out=$(cd "$work" && "$wine" "$exe" --validate bad.in 2>&1 | tr -d '\r') || status=$?
-[ "$status" -eq 1 ] && [ "$out" = "$(printf "bad.in:4:1: '-0' for zero\n0 of 1 files valid")" ] ||
+[ "$status" -eq 1 ] && [ "$out" = "$(printf "bad.in:4:1: '-0' for zero\n0 of 1 file valid")" ] ||
     fail "--validate of a bad file: exit $status, $out"
 
 # --- the pipelines' modes: one test alone, LF files, standard input, the command line ---
@@ -73,10 +73,10 @@ check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
 out=$("$wine" "$exe" --validate - <"$work/full/Quorvandel.04.in" 2>&1 | tr -d '\r') || fail "--validate - of a valid test: exit $?"
-[ "$out" = "1 of 1 files valid" ] || fail "--validate - of a valid test: $out"
+[ "$out" = "1 of 1 file valid" ] || fail "--validate - of a valid test: $out"
 status=0
 out=$(head -n 2 "$work/full/Quorvandel.04.in" | "$wine" "$exe" --validate - 2>&1 | tr -d '\r') || status=$?
-[ "$status" -eq 1 ] && [ "$out" = "$(printf -- '-:3:1: expected a coordinate, found end of file\n0 of 1 files valid')" ] ||
+[ "$status" -eq 1 ] && [ "$out" = "$(printf -- '-:3:1: expected a coordinate, found end of file\n0 of 1 file valid')" ] ||
     fail "--validate - of a cut test: exit $status, $out"
 # The command line as on Linux: options after operands, "=", "--", --help with others, two modes.
 # wine_row ARGS STATUS FIRST_LINE: the first line of standard output and error together.
@@ -87,8 +87,8 @@ wine_row() {
     out=$(cd "$work/full" && "$wine" "$exe" "${argv[@]}" 2>&1 | tr -d '\r' | head -n 1) || status=$?
     [ "$status" -eq "$2" ] && [ "$out" = "$3" ] || fail "'$1' under wine: exit $status, $out"
 }
-wine_row "Quorvandel.03.in --validate" 0 "1 of 1 files valid"
-wine_row "--validate -- Quorvandel.03.in" 0 "1 of 1 files valid"
+wine_row "Quorvandel.03.in --validate" 0 "1 of 1 file valid"
+wine_row "--validate -- Quorvandel.03.in" 0 "1 of 1 file valid"
 wine_row "--verify=. -q" 0 ""
 wine_row "--frob --help" 0 "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]"
 wine_row "--test=21" 2 "quorvandel-testgen: invalid test number '21' (0 to $LAST)"

@@ -139,6 +139,28 @@ TEST(CommandLine, SaysTheFirstUsageError)
     }
 }
 
+// An empty name, which the shared table cannot spell, is no name: the
+// message would show nothing of it.
+TEST(CommandLine, TakesNoEmptyNameForAFolderOrFile)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"-o", ""}, "option '-o' needs DIR"},
+        {{"-qo", ""}, "option '-o' needs DIR"},
+        {{"--output", ""}, "option '--output' needs DIR"},
+        {{"--verify", ""}, "option '--verify' needs DIR"},
+        {{"--validate", "a.in", ""}, "option '--validate' needs FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.args));
+        const Read r = readLine(c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
 TEST(CommandLine, TakesOnlyAPlainTestNumberOfThePlan)
 {
     for (const char* bad : {"21", "100", "-1", "+3", "3x", " 3", "3 ", "", "0x1", "99999999999999999999"}) {

@@ -172,7 +172,7 @@ TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
         int status;
         std::string out;
     } cases[] = {
-        {{"good.in"}, 0, "1 of 1 files valid\n"},
+        {{"good.in"}, 0, "1 of 1 file valid\n"},
         {{"good.in", "bad.in"}, 1, "bad.in:4:1: '-0' for zero\n1 of 2 files valid\n"},
         {{"missing.in", "bad.in", "good.in"}, 2, "bad.in:4:1: '-0' for zero\n1 of 3 files valid\n"},
         {{"folder.in", "good.in"}, 2, "1 of 2 files valid\n"},
