@@ -41,9 +41,9 @@ const char USAGE[] =
     "\n"
     "Options:\n"
     "  -o, --output=DIR         write the files into DIR, made if missing\n"
-    "      --line-ends=lf|crlf  end lines so on any platform; by default a run and\n"
-    "                           --test end them as the platform's text files do\n"
-    "                           (CR LF on Windows), and --list hashes LF files\n"
+    "      --line-ends=lf|crlf  end lines so on any platform; by default a run,\n"
+    "                           --test and --list's hashes end them as the\n"
+    "                           platform's text files do (CR LF on Windows)\n"
     "  -q, --quiet              no progress or success lines; failures still show\n"
     "Options may come before or after the operands; '--' ends them.\n"
     "\n"
@@ -103,8 +103,8 @@ int main(int argc, char** argv)
         case Mode::TEST:
             return writeOneTest(line.test, line.ends);
         case Mode::LIST:
-            // The table is of the LF files unless other line ends are asked for.
-            return reported(listPlan(line.endsGiven ? line.ends : LineEnd::LF));
+            // The table is of the files that --test writes here, unless other line ends are asked for.
+            return reported(listPlan(line.ends));
         case Mode::VERIFY:
             return reported(verifySet(line.folder, line.quiet));
         case Mode::VALIDATE:

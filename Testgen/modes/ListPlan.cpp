@@ -4,6 +4,7 @@
 
 #include "QuorvandelTestgen.h"
 #include "modes/Sha256.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ bool listTest(int test, LineEnd ends)
 
 int listPlan(LineEnd ends)
 {
+    // A table for programs, as sha256sum's output is: LF lines everywhere.
+    platform::setBinaryMode(stdout);
     std::printf("test\tfile\tn\tk\tq\tlines\tbytes\tsha256\n");
     return walkPlan([ends](int test) { return listTest(test, ends); }) ? 0 : 1;
 }

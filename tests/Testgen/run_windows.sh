@@ -72,6 +72,12 @@ done
 check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
+# --list hashes the files that --test writes here, in a table of LF lines, as
+# sha256sum reads it: the README's checks then pass on Windows as written.
+(cd "$work/alone" && "$wine" "$exe" --list >"$work/list.tsv") || fail "--list: exit $?"
+! grep -q $'\r' "$work/list.tsv" || fail "--list: a line of its table ends with CR LF"
+(cd "$work/full" && awk -F '\t' 'NR > 1 { print $8 "  " $2 }' "$work/list.tsv" | sha256sum -c --quiet) ||
+    fail "--list: not the hashes of the files that --test and a run write here"
 out=$("$wine" "$exe" --validate - <"$work/full/Quorvandel.04.in" 2>&1 | tr -d '\r') || fail "--validate - of a valid test: exit $?"
 [ "$out" = "1 of 1 file valid" ] || fail "--validate - of a valid test: $out"
 status=0
