@@ -1,6 +1,7 @@
 // The entry point: reads the command line and hands over to the mode it names.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "io/Report.h"
 #include "modes/CommandLine.h"
@@ -66,9 +67,14 @@ const char VERSION[] =
 // is flushed and closed here, and a failure is said and ends with status 2.
 int reported(int status)
 {
+    // What an earlier write that failed left, for a reader that went away.
+    const int errBefore = errno;
     const bool failedBefore = std::ferror(stdout) != 0;
     int err = 0;
     if (std::fflush(stdout) != 0) err = errno;
+    // As SIGPIPE ends it elsewhere: quietly.
+    if ((failedBefore || err != 0) && platform::readerGone(stdout, err != 0 ? err : errBefore))
+        std::_Exit(platform::BROKEN_PIPE_STATUS);
     if (std::fclose(stdout) != 0 && err == 0) err = errno;
     if (!failedBefore && err == 0) return status;
     sayError(err, "write error");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "io/Report.h"
 #include "platform/Platform.h"
@@ -10,8 +11,8 @@ int writeStore(LineEnd ends)
 {
     if (!checkTest()) return 1;
     // A reader that goes away (| head) ends the process by SIGPIPE, silently,
-    // as it ends cat; where SIGPIPE is ignored, or does not exist (Windows),
-    // it is a failed write like any other.
+    // as it ends cat; on Windows, which has no such signal, the same status
+    // ends it; where SIGPIPE is ignored, it is a failed write like any other.
     // The line ends are the formatter's, whatever they are to be.
     platform::setBinaryMode(stdout);
     errno = 0;
@@ -20,6 +21,7 @@ int writeStore(LineEnd ends)
     auto write = [](const char* data, std::size_t len) { return writeToStream(stdout, data, len); };
     bool written = putTest(write, ends);
     int err = errno;
+    if (!written && platform::readerGone(stdout, err)) std::_Exit(platform::BROKEN_PIPE_STATUS);
     if (std::fclose(stdout) != 0 && written) {
         written = false;
         err = errno;

@@ -172,6 +172,16 @@ constexpr bool BACKSLASH_SEPARATES = true;
 constexpr bool BACKSLASH_SEPARATES = false;
 #endif
 
+// Whether a write to stream that failed with err, just now, failed because
+// the reader of the pipe the stream is went away: on Windows, where no
+// signal says so, the pipe's own codes; elsewhere SIGPIPE has ended the
+// program already, and where it is ignored a failed write is one like any
+// other: false.
+bool readerGone(std::FILE* stream, int err);
+// The status a program that met a closed pipe ends with, as a shell shows
+// one that SIGPIPE ended: 128 + 13.
+constexpr int BROKEN_PIPE_STATUS = 141;
+
 // Makes a stream that nothing was written to yet binary (Windows; elsewhere
 // every stream is).
 void setBinaryMode(std::FILE* stream);

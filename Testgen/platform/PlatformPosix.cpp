@@ -390,6 +390,8 @@ bool writeAll(std::FILE* stream, const char* data, std::size_t len)
         [fd](const char* p, std::size_t n) { return static_cast<long long>(write(fd, p, n)); }, data, len);
 }
 
+bool readerGone(std::FILE*, int) { return false; }
+
 void setBinaryMode(std::FILE*) {}
 
 std::uint64_t uniqueBits()

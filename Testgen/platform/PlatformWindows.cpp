@@ -64,6 +64,13 @@ int errnoOf(DWORD e)
             return EINVAL;
         case ERROR_DIRECTORY:
             return ENOTDIR;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        // The reader of a pipe went away.
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return EPIPE;
         default:
             return EIO;
     }
@@ -430,14 +437,33 @@ Opened openRegularFile(const Folder& folder, const char* name)
 
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)
 {
-    const int fd = _fileno(stream);
-    // _write takes an unsigned count: at most 1 GiB a call.
+    // The system's call, not _write: msvcrt.dll says a write cut short, as
+    // where the reader of a pipe went away meanwhile, as EINVAL, with no
+    // code of the system's; WriteFile says how much it wrote, and the next
+    // call why it wrote no more.
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     return writeAllWith(
-        [fd](const char* p, std::size_t n) {
-            return static_cast<long long>(
-                _write(fd, p, n < (1u << 30) ? static_cast<unsigned int>(n) : 1u << 30));
+        [h](const char* p, std::size_t n) {
+            DWORD written = 0;
+            // At most 1 GiB a call, as a DWORD holds.
+            if (WriteFile(h, p, n < (1u << 30) ? static_cast<DWORD>(n) : 1u << 30, &written, nullptr))
+                return static_cast<long long>(written);
+            errno = errnoOf(GetLastError());
+            return -1LL;
         },
         data, len);
+}
+
+bool readerGone(std::FILE* stream, int err)
+{
+    // The system's code of the failed write, before any other call sets it.
+    const unsigned long code = _doserrno;
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_PIPE) return false;
+    // msvcrt.dll says EINVAL where the reader is gone; wine's pipes say
+    // ERROR_PIPE_NOT_CONNECTED.
+    return err == EPIPE || (err == EINVAL && (code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE ||
+                                              code == ERROR_PIPE_NOT_CONNECTED));
 }
 
 void setBinaryMode(std::FILE* stream)

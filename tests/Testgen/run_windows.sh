@@ -72,6 +72,19 @@ done
 check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
+# A reader that goes away ends every mode quietly with SIGPIPE's status, as
+# on POSIX; a full disk is still said.
+for args in "--test 5|head -c 100" "--test 5|true" "--list|true" "--help|true" "--verify ../full|true"; do
+    status=0
+    (cd "$work/alone" && "$wine" "$exe" ${args%%|*} 2>"$work/pipe.err" | eval "${args#*|}" >/dev/null; exit "${PIPESTATUS[0]}") ||
+        status=$?
+    [ "$status" -eq 141 ] && [ ! -s "$work/pipe.err" ] ||
+        fail "'${args%%|*}' to a reader that goes away: exit $status, $(tr -d '\r' <"$work/pipe.err" | head -c 200)"
+done
+status=0
+(cd "$work/alone" && "$wine" "$exe" --test 5 >/dev/full 2>"$work/full.err") || status=$?
+[ "$status" -eq 1 ] && [ "$(tr -d '\r' <"$work/full.err")" = "quorvandel-testgen: cannot write standard output: No space left on device" ] ||
+    fail "--test 5 to a full disk: exit $status, $(cat "$work/full.err")"
 # --list hashes the files that --test writes here, in a table of LF lines, as
 # sha256sum reads it: the README's checks then pass on Windows as written.
 (cd "$work/alone" && "$wine" "$exe" --list >"$work/list.tsv") || fail "--list: exit $?"
