@@ -64,4 +64,26 @@ function(quorvandel_debian_copyright package contact out)
     "Copyright: ${QUORVANDEL_COPYRIGHT_YEARS} ${QUORVANDEL_AUTHORS}\n"
     "License: Expat\n"
     " ${terms}\n")
+  if(QUORVANDEL_STATIC_PIE)
+    # What a statically linked program carries of the system's libraries,
+    # and where their source is.
+    execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCH "^[0-9]+" gcc "${CMAKE_CXX_COMPILER_VERSION}")
+    file(APPEND ${out}
+      "\n"
+      "Files: bin/${package}\n"
+      "Copyright: Free Software Foundation, Inc. and others\n"
+      "Comment: The program has linked into it the GNU C Library (${libc}) and\n"
+      " GCC's C++ runtime library (libstdc++, GCC ${CMAKE_CXX_COMPILER_VERSION}), as the build machine\n"
+      " has them. Their source is at https://sourceware.org/glibc/ and\n"
+      " https://gcc.gnu.org/, and in the Debian source packages glibc and gcc of\n"
+      " the build machine's release (apt-get source glibc gcc-${gcc}).\n"
+      "License: LGPL-2.1+ and GPL-3+ with GCC-exception-3.1\n"
+      " The GNU C Library is under the GNU Lesser General Public License, version\n"
+      " 2.1 or later; libstdc++ under the GNU General Public License, version 3\n"
+      " or later, with the GCC Runtime Library Exception, version 3.1. On Debian\n"
+      " their texts are in /usr/share/common-licenses/LGPL-2.1 and\n"
+      " /usr/share/common-licenses/GPL-3.\n")
+  endif()
 endfunction()

@@ -16,6 +16,19 @@ if(QUORVANDEL_HARDEN AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_BUILD_TYPE
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# The .tar.gz's program: the C and C++ libraries linked in, so that it runs
+# on any Linux of its processor, whatever C library it has (or none); still
+# position independent, so that its address is random at every start, with
+# the hardening above.
+option(QUORVANDEL_STATIC_PIE "Link the program statically as a position-independent executable" OFF)
+if(QUORVANDEL_STATIC_PIE)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "QUORVANDEL_STATIC_PIE is for Linux builds with GCC")
+  endif()
+  add_compile_options(-fPIE)
+  add_link_options(-static-pie)
+endif()
+
 # Removes the .comment section, the compilers' names and versions, from the
 # program, as Debian's packaging strips it.
 function(quorvandel_strip_comment target)

@@ -1,5 +1,5 @@
-# Install rules and the packages CPack makes of them: a .deb and a .tar.gz on
-# Linux, a .zip on Windows.
+# Install rules and the packages CPack makes of them: a .deb, and from the
+# static build a .tar.gz, on Linux; a .zip on Windows.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianFiles.cmake)
 
 set(QUORVANDEL_PACKAGE quorvandel-testgen)
@@ -57,7 +57,13 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
           ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
           DESTINATION ${docs})
-  set(CPACK_GENERATOR DEB TGZ)
+  # The .deb is Debian's dynamic hardened build; the .tar.gz, for any Linux,
+  # a static build of its own.
+  if(QUORVANDEL_STATIC_PIE)
+    set(CPACK_GENERATOR TGZ)
+  else()
+    set(CPACK_GENERATOR DEB)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME ${QUORVANDEL_PACKAGE})

@@ -20,7 +20,7 @@ wine_work "$build_root/run"
 # Builds with preset $1 into $build_root/$2 and packages it there.
 package() {
     local dir=$build_root/$2
-    rm -rf "$dir/_CPack_Packages"
+    rm -rf "$dir/_CPack_Packages" "$dir"/*.deb "$dir"/*.tar.gz "$dir"/*.zip
     build_preset "$cmake" "$source" "$1" "$dir" "$werror"
     (cd "$dir" && "$cpack" >/dev/null)
 }
@@ -61,9 +61,8 @@ check_man() {
 # --- Linux: .deb and .tar.gz ----------------------------------------------------
 package release package
 deb=$build_root/package/quorvandel-testgen_${version}_$(dpkg --print-architecture).deb
-tgz=$build_root/package/quorvandel-testgen-$version-Linux.tar.gz
 [ -f "$deb" ] || fail "no $deb"
-[ -f "$tgz" ] || fail "no $tgz"
+[ -z "$(ls "$build_root/package"/*.tar.gz 2>/dev/null)" ] || fail "the .deb's build made a .tar.gz too"
 
 info=$("$dpkg_deb" -I "$deb")
 for field in "Package: quorvandel-testgen" "Version: $version" "Section: devel" "Maintainer: " "Depends: libc6"; do
@@ -95,10 +94,33 @@ if grep -vxF 'running with root privileges is not recommended!' "$work/lintian.t
     fail ".deb: lintian -I --pedantic says $(grep -vxF 'running with root privileges is not recommended!' "$work/lintian.txt" | paste -sd '|')"
 fi
 
+# The .tar.gz, a static build of its own, for any Linux.
+package release-static package-tarball
+tgz=$build_root/package-tarball/quorvandel-testgen-$version-Linux.tar.gz
+[ -f "$tgz" ] || fail "no $tgz"
 mkdir "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
 top=$work/tgz/quorvandel-testgen-$version-Linux
 check_program ".tar.gz" "" "$top/bin/quorvandel-testgen" "$manifest"
+# Linked whole and position independent: no program interpreter, no library
+# needed, a shared object's type so that its address is random.
+elf=$(readelf -h -l -d "$top/bin/quorvandel-testgen")
+grep -qE '^\s*Type:\s+DYN ' <<<"$elf" || fail ".tar.gz: the program is not position independent"
+! grep -qE 'INTERP|\(NEEDED\)' <<<"$elf" || fail ".tar.gz: the program needs a loader or libraries: $(grep -E 'INTERP|NEEDED' <<<"$elf" | paste -sd '|')"
+grep -q '^License: LGPL-2.1+ and GPL-3+ with GCC-exception-3.1$' "$top/share/doc/quorvandel-testgen/copyright" ||
+    fail ".tar.gz: the copyright file does not say which libraries the program carries"
+# In a root holding nothing but the program: no C library, no /dev, no /tmp.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$work/root"
+    cp "$top/bin/quorvandel-testgen" "$work/root/"
+    status=0
+    chroot "$work/root" /quorvandel-testgen -q -o /set >"$work/chroot.txt" 2>&1 || status=$?
+    [ "$status" -eq 0 ] && [ ! -s "$work/chroot.txt" ] || fail ".tar.gz in an empty root: exit $status, $(head -c 200 "$work/chroot.txt")"
+    check_set "$work/root/set" ".tar.gz in an empty root: not the set"
+else
+    echo "THE .tar.gz IN AN EMPTY ROOT DID NOT RUN: chroot needs root" >&2
+    [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" != 1 ] || fail ".tar.gz in an empty root: not run (chroot needs root)"
+fi
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
