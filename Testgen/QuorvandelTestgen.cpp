@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/TextLineEnd.h"
 #include "core/Coords.h"
 #include "core/RuntimeRand.h"
 #include "io/Report.h"

@@ -24,6 +24,7 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           DESTINATION .)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset-crlf.sha256 DESTINATION .)
+  install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/quorvandel-testgen)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset.sha256 DESTINATION . RENAME testset-lf.sha256)
   find_program(GROFF groff)
   if(GROFF)
@@ -57,6 +58,8 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
           ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
           DESTINATION ${docs})
+  # The judges' validator, a source to build where they validate.
+  install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/${QUORVANDEL_PACKAGE})
   # The .deb is Debian's dynamic hardened build; the .tar.gz, for any Linux,
   # a static build of its own.
   if(QUORVANDEL_STATIC_PIE)

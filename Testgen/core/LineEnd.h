@@ -3,11 +3,6 @@
 #ifndef QUORVANDEL_LINE_END_H
 #define QUORVANDEL_LINE_END_H
 
-#include "platform/Platform.h"
-
 enum class LineEnd { LF, CRLF };
-
-// How a text file's lines end here.
-constexpr LineEnd TEXT_LINE_END = platform::TEXT_ENDS_IN_CRLF ? LineEnd::CRLF : LineEnd::LF;
 
 #endif

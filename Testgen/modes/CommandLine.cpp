@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/TextLineEnd.h"
 #include "PlanSize.h"
 #include "platform/Platform.h"
 

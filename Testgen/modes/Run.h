@@ -1,6 +1,7 @@
 #ifndef QUORVANDEL_RUN_H
 #define QUORVANDEL_RUN_H
 
+#include "core/TextLineEnd.h"
 #include "core/LineEnd.h"
 
 // The whole run into folder (made if missing), seeding once and making tests

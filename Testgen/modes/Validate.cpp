@@ -4,42 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Limits.h"
 #include "io/Report.h"
+#include "modes/InputFormat.h"
 #include "modes/Reader.h"
 #include "platform/Platform.h"
-
-bool validateStep(TestReader& r, int step, TestSizes& sizes)
-{
-    switch (step) {
-        case 0:
-            return readNumber(r, "n", "n", 1, MAX, sizes.n);
-        case 1:
-            return readSpace(r);
-        case 2:
-            return readNumber(r, "k", "k", 1, DIM, sizes.k);
-        case 3:
-        case 6:
-            return readLineEnd(r);
-        case 4:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.n);
-        case 5:
-            return readNumber(r, "q", "q", 1, MAX, sizes.q);
-        case 7:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.q);
-        default:
-            return readEnd(r);
-    }
-}
-
-bool validateTest(TestReader& r)
-{
-    TestSizes sizes = {0, 0, 0};
-    for (int step = 0; step < VALIDATE_STEPS; ++step) {
-        if (!validateStep(r, step, sizes)) return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -76,6 +44,7 @@ int validateFiles(int count, char* const* names, bool quiet)
             if (status == 0) status = 1;
         }
     }
-    if (!quiet || valid < count) std::printf("%d of %d %s valid\n", valid, count, count == 1 ? "file" : "files");
+    if (!quiet || valid < count)
+        std::printf("%d of %d %s valid\n", valid, count, count == 1 ? "file" : "files");
     return status;
 }

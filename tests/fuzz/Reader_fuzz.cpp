@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "modes/Reader.h"
-#include "modes/Validate.h"
+#include "modes/InputFormat.h"
 
 namespace {
 

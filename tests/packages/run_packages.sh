@@ -49,6 +49,15 @@ check_docs() {
 
 # Checks the manual page $2 of package $1: it renders without a warning,
 # with its name and this version.
+# The judges' validator in folder $2, the very file the build made, and one
+# that a judge's compiler takes as it is.
+check_validator() {
+    local file=$2/quorvandel-validator.cpp
+    cmp -s "$file" "$build_root/package/validator/quorvandel-validator.cpp" || { fail "$1: no judges' validator in $2"; return; }
+    g++ -O2 -std=c++17 -o "$work/validator" "$file" 2>"$work/validator.err" && [ ! -s "$work/validator.err" ] ||
+        fail "$1: the judges' validator does not build cleanly: $(head -c 300 "$work/validator.err")"
+}
+
 check_man() {
     local page
     [ -s "$2" ] || { fail "$1: no manual page"; return; }
@@ -79,6 +88,7 @@ mkdir "$work/deb"
 check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen" "$manifest"
 docs=$work/deb/usr/share/doc/quorvandel-testgen
 check_docs ".deb" "$docs" README.md testset.sha256 copyright changelog.gz
+check_validator ".deb" "$work/deb/usr/share/quorvandel-testgen"
 cmp -s "$docs/testset.sha256" "$manifest" || fail ".deb: the manifest is not the project's"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$docs/copyright" &&
     grep -q '^License: Expat$' "$docs/copyright" || fail ".deb: the copyright file is not machine-readable, or not Expat"
@@ -122,6 +132,7 @@ else
     [ "${QUORVANDEL_REQUIRE_TOOLS:-0}" != 1 ] || fail ".tar.gz in an empty root: not run (chroot needs root)"
 fi
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
+check_validator ".tar.gz" "$top/share/quorvandel-testgen"
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
     fail ".tar.gz: no bash completion where bash-completion loads it"
@@ -135,6 +146,7 @@ mkdir "$work/zip"
 "$unzip" -q "$zip" -d "$work/zip"
 top=$work/zip/quorvandel-testgen-$version-win64
 check_docs ".zip" "$top" README.md LICENSE CHANGELOG.md testset-lf.sha256 testset-crlf.sha256 quorvandel-testgen.txt
+check_validator ".zip" "$top/share/quorvandel-testgen"
 cmp -s "$top/testset-lf.sha256" "$manifest" || fail ".zip: the LF manifest is not the project's"
 cmp -s "$top/testset-crlf.sha256" "$CRLF_MANIFEST" || fail ".zip: the CR LF manifest is not the project's"
 # The .exe's own set against the CR LF manifest it ships with.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/TextLineEnd.h"
 #include "QuorvandelTestgen.h"
 #include "platform/Platform.h"
 

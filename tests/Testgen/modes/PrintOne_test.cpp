@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/TextLineEnd.h"
 #include "LimitCases.h"
 #include "ReferenceFormat.h"
 #include "TempFolder.h"

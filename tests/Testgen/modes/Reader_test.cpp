@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "modes/Validate.h"
+#include "modes/InputFormat.h"
 
 namespace {
 

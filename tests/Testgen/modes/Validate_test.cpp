@@ -1,5 +1,7 @@
 #include "modes/Validate.h"
 
+#include "modes/InputFormat.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The judges' validator, built as a judge builds it, against --validate: for
+# every input (the set with LF and with CR LF line ends, the fuzz corpus, and
+# broken tests, one fault each), exit 42 where --validate - finds it valid,
+# else 43 and the very line --validate - prints of its first problem.
+# Usage: run_validator.sh VALIDATOR GENERATOR MANIFEST CORPUS
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+script_args validator gen manifest corpus -- "$@"
+
+mkdir "$work/lf" "$work/inputs"
+"$gen" -q -o "$work/lf"
+"$gen" -q -o "$work/crlf" --line-ends=crlf
+for name in $(names 0 "$LAST"); do
+    cp "$work/lf/$name" "$work/inputs/lf-$name"
+    cp "$work/crlf/$name" "$work/inputs/crlf-$name"
+done
+cp "$corpus"/* "$work/inputs/"
+# Broken tests, each a copy of test 6 (two dimensions) with one fault.
+t=$work/lf/$(names 6 6)
+i=0
+broken() { i=$((i + 1)); eval "$1" >"$work/inputs/broken-$i.in"; }
+broken "head -n 100 '$t'"
+broken "sed '5s/ / -/' '$t'"
+broken "sed '5s/\$/ /' '$t'"
+broken "sed '1s/^/0/' '$t'"
+broken "sed '3s/^-*[0-9]*/1000001/' '$t'"
+broken "sed '3s/^-*[0-9]*/-0/' '$t'"
+broken "sed '7s/\$/\r/' '$t'"
+broken "cat '$t'; echo 1"
+broken "head -c -1 '$t'"
+broken "sed '1s/ 2/ 6/' '$t'"
+broken "printf '1 1\n0\n1\n'"
+broken "printf ''"
+
+checked=0
+for input in "$work/inputs"/*; do
+    checked=$((checked + 1))
+    case="$(basename "$input")"
+    status=0
+    "$gen" --validate - <"$input" >"$work/expected.txt" 2>&1 || status=$?
+    got=0
+    "$validator" judge-argument another <"$input" >"$work/got.txt" 2>"$work/got.err" || got=$?
+    if [ "$status" -eq 0 ]; then
+        [ "$got" -eq 42 ] && [ ! -s "$work/got.txt" ] || fail "$case: valid, but the validator says $got: $(head -c 200 "$work/got.txt")"
+    else
+        [ "$got" -eq 43 ] || fail "$case: not valid (--validate: $(head -n 1 "$work/expected.txt")), but the validator exits $got"
+        diff <(head -n 1 "$work/expected.txt") "$work/got.txt" >/dev/null ||
+            fail "$case: the validator says '$(head -c 200 "$work/got.txt")', --validate '$(head -n 1 "$work/expected.txt")'"
+    fi
+    [ ! -s "$work/got.err" ] || fail "$case: the validator said on standard error: $(head -c 200 "$work/got.err")"
+done
+# A read error is said, exit 1.
+got=0
+"$validator" <"$work" >/dev/null 2>"$work/got.err" || got=$?
+[ "$got" -eq 1 ] && grep -q '^cannot read -: Is a directory$' "$work/got.err" ||
+    fail "a folder on standard input: exit $got, $(cat "$work/got.err")"
+
+finish "the judges' validator on $checked inputs, as --validate"
