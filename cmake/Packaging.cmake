@@ -7,6 +7,8 @@ set(QUORVANDEL_PACKAGE quorvandel-testgen)
 set(QUORVANDEL_MAINTAINER "${QUORVANDEL_AUTHORS} <maintainers@quorvandel.org>")
 
 set(QUORVANDEL_MANIFESTS ${PROJECT_SOURCE_DIR}/tests/Testgen)
+# The documents the README links to, beside it in every package.
+file(GLOB QUORVANDEL_DOCS ${PROJECT_SOURCE_DIR}/doc/*.md)
 set(QUORVANDEL_DOC_BUILD ${PROJECT_BINARY_DIR}/doc)
 # The documents below are made when configuring, from these sources.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -25,6 +27,7 @@ if(WIN32)
           DESTINATION .)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset-crlf.sha256 DESTINATION .)
   install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/quorvandel-testgen)
+  install(FILES ${QUORVANDEL_DOCS} DESTINATION doc)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset.sha256 DESTINATION . RENAME testset-lf.sha256)
   find_program(GROFF groff)
   if(GROFF)
@@ -58,6 +61,11 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
           ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
           DESTINATION ${docs})
+  # Not in the .deb, whose rules want no doc/ inside share/doc/ (it has the
+  # manual page): the README's links then lead to the project's sources.
+  if(QUORVANDEL_STATIC_PIE)
+    install(FILES ${QUORVANDEL_DOCS} DESTINATION ${docs}/doc)
+  endif()
   # The judges' validator, a source to build where they validate.
   install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/${QUORVANDEL_PACKAGE})
   # The .deb is Debian's dynamic hardened build; the .tar.gz, for any Linux,

@@ -133,6 +133,7 @@ else
 fi
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
 check_validator ".tar.gz" "$top/share/quorvandel-testgen"
+check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen/doc" $(cd "$source/doc" && ls *.md)
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
     fail ".tar.gz: no bash completion where bash-completion loads it"
@@ -147,6 +148,7 @@ mkdir "$work/zip"
 top=$work/zip/quorvandel-testgen-$version-win64
 check_docs ".zip" "$top" README.md LICENSE CHANGELOG.md testset-lf.sha256 testset-crlf.sha256 quorvandel-testgen.txt
 check_validator ".zip" "$top/share/quorvandel-testgen"
+check_docs ".zip" "$top/doc" $(cd "$source/doc" && ls *.md)
 cmp -s "$top/testset-lf.sha256" "$manifest" || fail ".zip: the LF manifest is not the project's"
 cmp -s "$top/testset-crlf.sha256" "$CRLF_MANIFEST" || fail ".zip: the CR LF manifest is not the project's"
 # The .exe's own set against the CR LF manifest it ships with.
