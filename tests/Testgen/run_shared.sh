@@ -289,6 +289,18 @@ for dir in set set/; do
     [ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
 done
 
+# --- the folder of -o made in a parent that may not be read (a drop box) ----------
+# As mkdir needs of its parent only to search and write it, so does the run.
+cp "$gen" "$work/gen-of-other"
+chmod 755 "$work/gen-of-other"
+dropbox=$work/dropbox
+mkdir "$dropbox"
+chown nobody:nogroup "$dropbox"
+chmod 333 "$dropbox"
+run_in "$work" as_other "$work/gen-of-other" -q -o "$dropbox/set"
+[ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "a drop box's new folder: exit $status, $(head -c 200 "$work/stderr.txt")"
+check_set "$dropbox/set" "a drop box's new folder: not the set"
+
 # --- another user opening and locking the temporary files -------------------------
 # In a root-owned sticky folder: they cannot open a file before it is complete
 # (a complete one they may read in the moment before its rename, as they may
