@@ -173,8 +173,8 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     // The root, or a path that ends in "." or "..": there already.
     if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return {EEXIST, false};
-    // Only searched, as mkdir searches it: a parent that may not be read
-    // (a drop box, wx only) still takes the folder.
+        // Only searched, as mkdir searches it: a parent that may not be read
+        // (a drop box, wx only) still takes the folder.
 #if defined(O_PATH)
     const int up = open(parent, O_PATH | O_DIRECTORY | O_CLOEXEC);
 #elif defined(O_SEARCH)
