@@ -103,7 +103,10 @@ wine_row() {
     local -a argv
     read -ra argv <<<"$1"
     status=0
-    out=$(cd "$work/full" && "$wine" "$exe" "${argv[@]}" 2>&1 | tr -d '\r' | head -n 1) || status=$?
+    # All of it read, and the first line taken after: a reader that stops
+    # early would make the pipe's status a race.
+    out=$(cd "$work/full" && "$wine" "$exe" "${argv[@]}" 2>&1 | tr -d '\r') || status=$?
+    out=${out%%$'\n'*}
     [ "$status" -eq "$2" ] && [ "$out" = "$3" ] || fail "'$1' under wine: exit $status, $out"
 }
 wine_row "Quorvandel.03.in --validate" 0 "1 of 1 file valid"
