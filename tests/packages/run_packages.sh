@@ -34,7 +34,8 @@ check_program() {
     check_complete_run "$dir"
     (cd "$dir" && sha256sum --quiet -c "$against") || fail "$what: files differ from $(basename "$against")"
     [ -z "$runner" ] || check_crlf_set "$dir" 0 "$LAST"
-    out=$($runner "$program" --version | tr -d '\r' | head -n 1)
+    out=$($runner "$program" --version | tr -d '\r')
+    out=${out%%$'\n'*}
     [ "$out" = "quorvandel-testgen $version" ] || fail "$what: --version says $out"
 }
 
