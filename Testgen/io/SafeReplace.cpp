@@ -116,14 +116,14 @@ Outcome commitReplace(Replacement& r)
     if (o.err == 0) o.err = platform::publishHeld(*r.folder, r.hold);
     // Another program may have renamed it away, and what it put in its
     // place must not go under the target.
-    platform::Look look = {0, true};
-    if (o.err == 0) look = platform::isFile(*r.folder, r.temp, r.hold.id);
-    if (o.err == 0) o.err = look.err;
-    if (o.err == 0 && !look.same) o = REPLACED;
+    if (o.err == 0) {
+        const platform::Look look = platform::isFile(*r.folder, r.temp, r.hold.id);
+        o = look.err != 0 ? failedWith(look.err) : (look.same ? DONE : REPLACED);
+    }
     if (done(o)) o.err = platform::replaceFile(*r.folder, r.temp, r.target);
     // Or a rename that failed because the file was taken away meanwhile.
     if (!done(o)) {
-        look = platform::isFile(*r.folder, r.temp, r.hold.id);
+        const platform::Look look = platform::isFile(*r.folder, r.temp, r.hold.id);
         if (look.err == 0 && !look.same) o = REPLACED;
     }
     if (o.replaced) {

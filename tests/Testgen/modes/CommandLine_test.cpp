@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/TextLineEnd.h"
 #include "QuorvandelTestgen.h"
+#include "core/TextLineEnd.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -128,16 +128,20 @@ std::vector<BadCase> badCases()
     return cases;
 }
 
+// A wrong use, refused with its message.
+void expectUsageError(const std::vector<std::string>& args, const std::string& error)
+{
+    SCOPED_TRACE(shown(args));
+    const Read r = readLine(args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, error);
+}
+
 TEST(CommandLine, SaysTheFirstUsageError)
 {
     const std::vector<BadCase> cases = badCases();
     ASSERT_FALSE(cases.empty()) << "no cases in " << QUORVANDEL_USAGE_ERRORS;
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(shown(c.args));
-        const Read r = readLine(c.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, c.error);
-    }
+    for (const BadCase& c : cases) expectUsageError(c.args, c.error);
 }
 
 // An empty name, which the shared table cannot spell, is no name: the
@@ -154,12 +158,7 @@ TEST(CommandLine, TakesNoEmptyNameForAFolderOrFile)
         {{"--verify", ""}, "option '--verify' needs DIR"},
         {{"--validate", "a.in", ""}, "option '--validate' needs FILE"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(shown(c.args));
-        const Read r = readLine(c.args);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.error, c.error);
-    }
+    for (const auto& c : cases) expectUsageError(c.args, c.error);
 }
 
 TEST(CommandLine, TakesOnlyAPlainTestNumberOfThePlan)
