@@ -42,23 +42,29 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
+const platform::Folder& folderAt(const RunSettings& run, int folderIndex)
+{
+    return folderIndex < 0 ? run.folder : run.folders[folderIndex];
+}
+
 // A test file that did not get written whole, or a name that does not lead
 // to the run's file, must not be left looking valid, nor the run reported
-// as a success: said once, doing "write" or "check" what stands under path,
-// with the temporary file of file that could not be removed, if so; false
-// for the caller to pass on.
-bool fail(const RunSettings& run, const char* doing, const char* path, const Replacement& file,
+// as a success: said once, doing "write" or "check" what stands under name
+// in the layout's folder folderIndex, with the temporary file of file that
+// could not be removed, if so; false for the caller to pass on.
+bool fail(const RunSettings& run, const char* doing, int folderIndex, const char* name, const Replacement& file,
           const Outcome& o)
 {
+    char path[platform::PATH_ROOM];
+    runPath(run, folderIndex, name, path);
     if (o.replaced) {
         say("%s was replaced by another program during the run", path);
     } else {
         sayError(o.err, "cannot %s %s", doing, path);
     }
     if (o.removeErr != 0) {
-        char temp[platform::PATH_ROOM];
-        joinPath(temp, run.folderName, file.temp);
-        sayError(o.removeErr, "cannot remove %s", temp);
+        runPath(run, folderIndex, file.temp, path);
+        sayError(o.removeErr, "cannot remove %s", path);
     }
     return false;
 }
@@ -66,12 +72,39 @@ bool fail(const RunSettings& run, const char* doing, const char* path, const Rep
 // A test that broke a limit leaves its file empty, as it always has; made
 // like a complete one, so that what stood under the name is replaced, never
 // written through.
-[[noreturn]] void failCheck(const RunSettings& run, const char* fileName, const char* path, Replacement& file)
+[[noreturn]] void failCheck(const RunSettings& run, int folderIndex, const char* fileName, Replacement& file)
 {
-    Outcome o = beginReplace(file, run.folder, fileName);
+    Outcome o = beginReplace(file, folderAt(run, folderIndex), fileName);
     if (done(o)) o = commitReplace(file);
-    if (!done(o)) fail(run, "write", path, file, o);
+    if (!done(o)) fail(run, "write", folderIndex, fileName, file, o);
     std::exit(1);
+}
+
+// Compares what a file holds, from where it was read to, with the bytes
+// handed to matchNext; matchEnd tells whether they were all of it: 1 or 0,
+// or -1 with errno set when it cannot be read.
+struct FileMatch {
+    std::FILE* file;
+    bool same;
+};
+
+bool matchNext(FileMatch& m, const char* data, std::size_t len)
+{
+    static char theirs[1 << 16];
+    while (m.same && len > 0) {
+        const std::size_t want = len < sizeof theirs ? len : sizeof theirs;
+        m.same = std::fread(theirs, 1, want, m.file) == want && std::memcmp(theirs, data, want) == 0;
+        data += want;
+        len -= want;
+    }
+    return m.same;
+}
+
+int matchEnd(FileMatch& m)
+{
+    if (m.same && std::fgetc(m.file) != EOF) m.same = false;
+    if (std::ferror(m.file)) return -1;
+    return m.same ? 1 : 0;
 }
 
 }  // namespace
@@ -147,15 +180,12 @@ namespace {
 bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& written)
 {
     char fileName[32];
-    testFileName(testNum, fileName);
-    char path[platform::PATH_ROOM];
-    // Messages name the file as the folder was given.
-    joinPath(path, run.folderName, fileName);
-    if (!make && !checkTest()) failCheck(run, fileName, path, written);
+    const int at = testPlace(run.layout, testNum, fileName);
+    if (!make && !checkTest()) failCheck(run, at, fileName, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    Outcome o = beginReplace(written, run.folder, fileName);
-    if (!done(o)) return fail(run, "write", path, written, o);
+    Outcome o = beginReplace(written, folderAt(run, at), fileName);
+    if (!done(o)) return fail(run, "write", at, fileName, written, o);
     auto write = [&written](const char* data, std::size_t len) {
         return writeToStream(written.stream, data, len);
     };
@@ -169,60 +199,56 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     if (made != Made::PUT) {
         const int err = errno;
         o = abandonReplace(written);
-        if (made == Made::BROKEN_LIMIT) failCheck(run, fileName, path, written);
+        if (made == Made::BROKEN_LIMIT) failCheck(run, at, fileName, written);
         o.err = err;
-        return fail(run, "write", path, written, o);
+        return fail(run, "write", at, fileName, written, o);
     }
     o = commitReplace(written);
-    return done(o) || fail(run, "write", path, written, o);
+    return done(o) || fail(run, "write", at, fileName, written, o);
 }
 
 // Whether file holds exactly the bytes of test testNum of the plan (made
 // again, which changes the store), or with make false, of the store as it
-// stands: 1 or 0, or -1 with errno set when it cannot be read.
+// stands: as matchEnd.
 int holdsTest(std::FILE* file, int testNum, bool make, LineEnd ends)
 {
-    bool same = true;
-    auto match = [&](const char* data, std::size_t len) {
-        static char theirs[1 << 16];
-        while (same && len > 0) {
-            const std::size_t want = len < sizeof theirs ? len : sizeof theirs;
-            same = std::fread(theirs, 1, want, file) == want && std::memcmp(theirs, data, want) == 0;
-            data += want;
-            len -= want;
-        }
-        return same;
-    };
+    FileMatch m = {file, true};
+    auto match = [&m](const char* data, std::size_t len) { return matchNext(m, data, len); };
     if (make) {
         seekTest(testNum);
         makeAndPutTest(testNum, match, ends);
     } else {
         putTest(match, ends);
     }
-    if (same && std::fgetc(file) != EOF) same = false;
-    if (std::ferror(file)) return -1;
-    return same ? 1 : 0;
+    return matchEnd(m);
 }
 
 // Success means that every name leads to a complete file of the set, and
 // that each still did at the last look, which is quick: where a name led
 // to another file (another run's, at the same time) whose bytes had to be
-// compared, all are looked at once more after that.
-bool checkWrittenFiles(const RunSettings& run, Replacement* written, int first, int last, bool make)
+// compared, all are looked at once more after that. own, if any, is the
+// layout's own file, checked after the tests.
+bool checkWrittenFiles(const RunSettings& run, Replacement* written, int first, int last, bool make,
+                       Replacement* own)
 {
+    const LayoutShape& shape = layoutShape(run.layout);
+    const int end = own != nullptr ? last + 1 : last;
     bool compared = false;
     for (int pass = 0; pass < 2; ++pass) {
-        for (int test = first; test <= last; ++test) {
-            Replacement& file = written[test - first];
+        for (int test = first; test <= end; ++test) {
+            const bool isOwn = test > last;
+            Replacement& file = isOwn ? *own : written[test - first];
             const Outcome o = pass == 1 ? checkStillSeen(file) : checkReplaced(file, [&](std::FILE* f) {
-                return holdsTest(f, test, make, run.ends);
+                if (!isOwn) return holdsTest(f, test, make, run.ends);
+                FileMatch m = {f, true};
+                matchNext(m, shape.ownBytes, shape.ownLen);
+                return matchEnd(m);
             });
             compared = compared || file.seenByBytes;
             if (!done(o)) {
-                char fileName[32], path[platform::PATH_ROOM];
-                testFileName(test, fileName);
-                joinPath(path, run.folderName, fileName);
-                return fail(run, "check", path, file, o);
+                char fileName[32];
+                const int at = isOwn ? shape.ownFolder : testPlace(run.layout, test, fileName);
+                return fail(run, "check", at, file.target, file, o);
             }
         }
         if (!compared) break;
@@ -232,10 +258,17 @@ bool checkWrittenFiles(const RunSettings& run, Replacement* written, int first, 
 
 }  // namespace
 
+void runPath(const RunSettings& run, int folderIndex, const char* name, char (&path)[platform::PATH_ROOM])
+{
+    char inSet[LAYOUT_PATH_ROOM];
+    layoutPath(run.layout, folderIndex, name, inSet);
+    joinPath(path, run.folderName, inSet);
+}
+
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
     return writeTestFile(testNum, false, run, written) &&
-           checkWrittenFiles(run, &written, testNum, testNum, false);
+           checkWrittenFiles(run, &written, testNum, testNum, false, nullptr);
 }
 
 bool printTest(int testNum)
@@ -243,6 +276,7 @@ bool printTest(int testNum)
     RunSettings run;
     run.folderName = ".";
     run.ends = TEXT_LINE_END;
+    run.layout = Layout::PLAIN;
     if (const int err = platform::openFolder(".", run.folder)) {
         sayError(err, "cannot use .");
         return false;
@@ -259,7 +293,24 @@ bool printPlanTest(int testNum, const RunSettings& run, Replacement& written)
     return writeTestFile(testNum, true, run, written);
 }
 
-bool checkWritten(const RunSettings& run, Replacement* written)
+bool checkWritten(const RunSettings& run, Replacement* written, Replacement* own)
 {
-    return checkWrittenFiles(run, written, 0, numTests, true);
+    return checkWrittenFiles(run, written, 0, numTests, true, own);
+}
+
+bool printOwnFile(const RunSettings& run, Replacement& own)
+{
+    const LayoutShape& shape = layoutShape(run.layout);
+    Outcome o = beginReplace(own, folderAt(run, shape.ownFolder), shape.ownName);
+    if (done(o)) {
+        errno = 0;
+        if (writeToStream(own.stream, shape.ownBytes, shape.ownLen)) {
+            o = commitReplace(own);
+        } else {
+            const int err = errno;
+            o = abandonReplace(own);
+            o.err = err;
+        }
+    }
+    return done(o) || fail(run, "write", shape.ownFolder, shape.ownName, own, o);
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/Layout.h"
 #include "core/LineEnd.h"
 #include "core/RuntimeRand.h"
 #include "core/Store.h"
@@ -16,12 +17,19 @@
 // every block into small writes.
 
 // Where and how a run writes: its folder, opened once, the folder as the
-// user named it (for messages), and the line ends.
+// user named it (for messages), the line ends, and the layout of the files
+// there, with its folders opened in the run's.
 struct RunSettings {
     platform::Folder folder;
     const char* folderName;
     LineEnd ends;
+    Layout layout;
+    platform::Folder folders[MAX_LAYOUT_FOLDERS];
 };
+
+// name in the layout's folder folderIndex (-1: the run's folder), as the
+// user named the run's folder: how messages name the run's files.
+void runPath(const RunSettings& run, int folderIndex, const char* name, char (&path)[platform::PATH_ROOM]);
 
 int rand30();
 void genTest(int n_, int k_, int q_);
@@ -67,11 +75,14 @@ bool printTest(int testNum);
 // generator where the test's draws begin), its checks on each chunk of rows.
 bool printPlanTest(int testNum, const RunSettings& run, Replacement& written);
 // Whether the names of tests 0 to numTests, printed with printPlanTest into
-// written, all lead to complete files of the set, as the last look before
+// written (and the layout's own file, printed into own), all lead to complete files of the set, as the last look before
 // a run's success line: a name that leads to another file (another run's,
 // at the same time) is taken only with the very bytes of its test, made
 // again, after which every name is looked at once more. Says what it
 // finds; the store and the generator change.
-bool checkWritten(const RunSettings& run, Replacement* written);
+bool checkWritten(const RunSettings& run, Replacement* written, Replacement* own = nullptr);
+// The layout's own file, written as a test is, into own; checkWritten
+// checks it with the tests.
+bool printOwnFile(const RunSettings& run, Replacement& own);
 
 #endif

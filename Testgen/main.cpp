@@ -17,10 +17,10 @@ namespace {
 // A format: the program's name for each form, the number of files, the first
 // and the last name, the last test.
 const char USAGE[] =
-    "Usage: %s [-q] [-o DIR] [--line-ends=lf|crlf]\n"
+    "Usage: %s [-q] [-o DIR] [--layout=NAME] [--line-ends=lf|crlf]\n"
     "  or:  %s --test N [--line-ends=lf|crlf]\n"
-    "  or:  %s --list [--line-ends=lf|crlf]\n"
-    "  or:  %s --verify [-q] [DIR]\n"
+    "  or:  %s --list [--layout=NAME] [--line-ends=lf|crlf]\n"
+    "  or:  %s --verify [-q] [--layout=NAME] [DIR]\n"
     "  or:  %s --validate [-q] FILE...\n"
     "Write the %d test files of the Quorvandel task, %s to\n"
     "%s, into the current folder or DIR, replacing any files of\n"
@@ -42,6 +42,11 @@ const char USAGE[] =
     "\n"
     "Options:\n"
     "  -o, --output=DIR         write the files into DIR, made if missing\n"
+    "      --layout=NAME        the files and folders a judge takes, for a run,\n"
+    "                           --list and --verify: kattis (data/sample/00.in,\n"
+    "                           data/secret/01.in..., LF only, and the validator's\n"
+    "                           source in input_validators/quorvandel/), polygon\n"
+    "                           (tests/01...) or cms (input/input0.txt...)\n"
     "      --line-ends=lf|crlf  end lines so on any platform; by default a run,\n"
     "                           --test and --list's hashes end them as the\n"
     "                           platform's text files do (CR LF on Windows)\n"
@@ -105,14 +110,14 @@ int main(int argc, char** argv)
     }
     switch (line.mode) {
         case Mode::RUN:
-            return runPlan(line.folder, line.ends, line.quiet);
+            return runPlan(line.folder, line.ends, line.quiet, line.layout);
         case Mode::TEST:
             return writeOneTest(line.test, line.ends);
         case Mode::LIST:
             // The table is of the files that --test writes here, unless other line ends are asked for.
-            return reported(listPlan(line.ends));
+            return reported(listPlan(line.ends, line.layout));
         case Mode::VERIFY:
-            return reported(verifySet(line.folder, line.quiet));
+            return reported(verifySet(line.folder, line.quiet, line.layout));
         case Mode::VALIDATE:
             return reported(validateFiles(line.operandCount, line.operands, line.quiet));
         case Mode::HELP:

@@ -21,3 +21,23 @@ foreach(part IN LISTS QUORVANDEL_VALIDATOR_PARTS)
   string(APPEND text "\n// ---- ${part}\n" "${body}")
 endforeach()
 file(CONFIGURE OUTPUT ${QUORVANDEL_VALIDATOR} CONTENT "${text}" @ONLY)
+
+# The same bytes inside the program, for the layouts that hold the
+# validator's source beside the tests.
+get_filename_component(QUORVANDEL_VALIDATOR_NAME ${QUORVANDEL_VALIDATOR} NAME)
+file(READ ${QUORVANDEL_VALIDATOR} hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+string(REPEAT "'[^']+'," 16 line)
+string(REGEX REPLACE "(${line})" "\\1\n" bytes "${bytes}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/ValidatorSource.h CONTENT
+"// Made by the build from ${QUORVANDEL_VALIDATOR_NAME}.
+#ifndef QUORVANDEL_VALIDATOR_SOURCE_H
+#define QUORVANDEL_VALIDATOR_SOURCE_H
+
+constexpr char VALIDATOR_SOURCE_NAME[] = \"${QUORVANDEL_VALIDATOR_NAME}\";
+// Its bytes, and a zero after them.
+constexpr char VALIDATOR_SOURCE[] = {
+${bytes}'\\0'};
+
+#endif
+" @ONLY)

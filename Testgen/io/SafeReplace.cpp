@@ -192,7 +192,7 @@ std::size_t tempTarget(const char* name)
 }
 
 void removeLeftovers(const platform::Folder& folder, const char* folderName,
-                     bool (*isTarget)(const char* name, std::size_t len))
+                     FunctionRef<bool(const char* name, std::size_t len)> isTarget)
 {
     auto removeIfLeftover = [&](const char* name) {
         const std::size_t len = tempTarget(name);

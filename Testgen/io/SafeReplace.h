@@ -106,6 +106,6 @@ std::size_t tempTarget(const char* name);
 // that no live run holds. Reports on standard error each that cannot be
 // removed, and a folder that cannot be listed.
 void removeLeftovers(const platform::Folder& folder, const char* folderName,
-                     bool (*isTarget)(const char* name, std::size_t len));
+                     FunctionRef<bool(const char* name, std::size_t len)> isTarget);
 
 #endif

@@ -10,7 +10,7 @@
 namespace {
 
 enum Takes { NO_VALUE, VALUE, OPTIONAL_VALUE };
-enum Id { HELP, VERSION, TEST, LIST, VERIFY, VALIDATE, OUTPUT, LINE_ENDS, QUIET };
+enum Id { HELP, VERSION, TEST, LIST, VERIFY, VALIDATE, OUTPUT, LAYOUT, LINE_ENDS, QUIET };
 
 struct Option {
     const char* longName;   // with its "--"
@@ -28,6 +28,7 @@ const Option OPTIONS[] = {
     {"--verify", nullptr, OPTIONAL_VALUE, "DIR", VERIFY},
     {"--validate", nullptr, NO_VALUE, nullptr, VALIDATE},
     {"--output", "-o", VALUE, "DIR", OUTPUT},
+    {"--layout", nullptr, VALUE, "kattis, polygon or cms", LAYOUT},
     {"--line-ends", nullptr, VALUE, "lf or crlf", LINE_ENDS},
     {"--quiet", "-q", NO_VALUE, nullptr, QUIET},
 };
@@ -40,6 +41,7 @@ struct Reading {
     const char* modeName;  // the option that chose the mode; nullptr for the run
     const char* outputName;
     const char* endsName;
+    const char* layoutName;
     const char* verifyDir;  // from --verify=DIR
 };
 
@@ -107,6 +109,10 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             r.outputName = name;
             r.line.folder = value;
             if (*value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
+            break;
+        case LAYOUT:
+            r.layoutName = name;
+            if (!layoutNamed(value, r.line.layout)) usageError(r, "invalid layout '%s' (%s)", value, o.valueName);
             break;
         case LINE_ENDS:
             r.endsName = name;
@@ -223,6 +229,14 @@ void checkWhole(Reading& r)
         usageError(r, "option '%s' does not go with '%s'", r.outputName, modeName);
     if (r.endsName != nullptr && (line.mode == Mode::VERIFY || line.mode == Mode::VALIDATE))
         usageError(r, "option '%s' does not go with '%s'", r.endsName, modeName);
+    if (r.layoutName != nullptr && (line.mode == Mode::TEST || line.mode == Mode::VALIDATE))
+        usageError(r, "option '%s' does not go with '%s'", r.layoutName, modeName);
+    if (layoutShape(line.layout).lfOnly) {
+        if (line.endsGiven && line.ends != LineEnd::LF)
+            usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF",
+                       layoutShape(line.layout).name);
+        line.ends = LineEnd::LF;
+    }
     switch (line.mode) {
         case Mode::VERIFY:
             if (r.verifyDir != nullptr && line.operandCount > 0) {
@@ -250,9 +264,9 @@ void checkWhole(Reading& r)
 
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
-    line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, false, 0, argv + 1};
+    line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, Layout::PLAIN, false, 0, argv + 1};
     error[0] = '\0';
-    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr};
+    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr};
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];

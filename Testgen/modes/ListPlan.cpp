@@ -9,7 +9,7 @@
 namespace {
 
 // Makes the test and prints its row.
-bool listTest(int test, LineEnd ends)
+bool listTest(int test, LineEnd ends, Layout layout)
 {
     makeTest(test);
     if (!checkTest()) return false;
@@ -24,18 +24,18 @@ bool listTest(int test, LineEnd ends)
     putTest(add, ends);
     char hex[65];
     sha256Hex(hash, hex);
-    char name[32];
-    testFileName(test, name);
-    std::printf("%d\t%s\t%d\t%d\t%d\t%d\t%lld\t%s\n", test, name, n, k, q, n + q + 2, bytes, hex);
+    char name[32], path[LAYOUT_PATH_ROOM];
+    layoutPath(layout, testPlace(layout, test, name), name, path);
+    std::printf("%d\t%s\t%d\t%d\t%d\t%d\t%lld\t%s\n", test, path, n, k, q, n + q + 2, bytes, hex);
     return true;
 }
 
 }  // namespace
 
-int listPlan(LineEnd ends)
+int listPlan(LineEnd ends, Layout layout)
 {
     // A table for programs, as sha256sum's output is: LF lines everywhere.
     platform::setBinaryMode(stdout);
     std::printf("test\tfile\tn\tk\tq\tlines\tbytes\tsha256\n");
-    return walkPlan([ends](int test) { return listTest(test, ends); }) ? 0 : 1;
+    return walkPlan([ends, layout](int test) { return listTest(test, ends, layout); }) ? 0 : 1;
 }

@@ -1,13 +1,15 @@
 #ifndef QUORVANDEL_LIST_PLAN_H
 #define QUORVANDEL_LIST_PLAN_H
 
+#include "core/Layout.h"
 #include "pass/Formatter.h"
 
 // Prints the plan on standard output as a table, tab-separated under a
-// header line, one line a test: its number, file name, n, k, q, and the
+// header line, one line a test: its number, file name (its path in layout),
+// n, k, q, and the
 // lines, bytes and SHA-256 of its file with line ends `ends`. Makes every
 // test to count and hash it; writes no file. Returns 0, or 1 after a broken
 // limit, reported on standard error.
-int listPlan(LineEnd ends);
+int listPlan(LineEnd ends, Layout layout = Layout::PLAIN);
 
 #endif

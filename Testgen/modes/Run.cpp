@@ -11,28 +11,128 @@
 
 namespace {
 
-bool isTestName(const char* name, std::size_t len)
+bool isOwnName(const LayoutShape& shape, int folderIndex, const char* name, std::size_t len)
 {
-    for (int test = 0; test <= numTests; ++test) {
-        char fileName[32];
-        testFileName(test, fileName);
-        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
+    return folderIndex == shape.ownFolder && std::strlen(shape.ownName) == len &&
+           std::strncmp(name, shape.ownName, len) == 0;
+}
+
+// The folder that the layout owns holds its own file alone, and its
+// temporary files: anything else there (an older validator's build script,
+// say) would go on to the judge beside it. Each such entry is said.
+bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
+{
+    const LayoutShape& shape = layoutShape(run.layout);
+    bool only = true;
+    auto look = [&](const char* name) {
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+        const std::size_t len = std::strlen(name);
+        const std::size_t target = tempTarget(name);
+        if (isOwnName(shape, folderIndex, name, len) || (target > 0 && isOwnName(shape, folderIndex, name, target)))
+            return;
+        char path[platform::PATH_ROOM];
+        runPath(run, folderIndex, name, path);
+        say("%s: not the layout's; its folder holds %s alone", path, shape.ownName);
+        only = false;
+    };
+    const int err = platform::forEachFile(run.folders[folderIndex], look);
+    if (err != 0) {
+        char path[platform::PATH_ROOM];
+        runPath(run, shape.folders[folderIndex].parent, shape.folders[folderIndex].name, path);
+        sayError(err, "cannot read %s", path);
+        return false;
     }
-    return false;
+    return only;
+}
+
+// Opens the layout's folders in the run's, each made if missing and none
+// followed; the folder it owns must hold nothing else. count gets how many
+// were opened, for closing.
+bool openLayoutFolders(RunSettings& run, int& count)
+{
+    const LayoutShape& shape = layoutShape(run.layout);
+    for (count = 0; count < shape.folderCount; ++count) {
+        const LayoutFolder& f = shape.folders[count];
+        const platform::Folder& parent = f.parent < 0 ? run.folder : run.folders[f.parent];
+        const platform::FolderMade made = platform::enterFolder(parent, f.name, run.folders[count]);
+        if (made.err != 0) {
+            char path[platform::PATH_ROOM];
+            runPath(run, f.parent, f.name, path);
+            sayError(made.err, made.made || made.found ? "cannot use %s" : "cannot create %s", path);
+            return false;
+        }
+        if (count == shape.ownFolder && !holdsOnlyOwn(run, count)) {
+            ++count;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a file of the run's goes into the layout's folder folderIndex.
+bool holdsFiles(const RunSettings& run, int folderIndex)
+{
+    char fileName[32];
+    for (int test = 0; test <= numTests; ++test) {
+        if (testPlace(run.layout, test, fileName) == folderIndex) return true;
+    }
+    return folderIndex == layoutShape(run.layout).ownFolder;
+}
+
+void removeRunLeftovers(const RunSettings& run)
+{
+    const LayoutShape& shape = layoutShape(run.layout);
+    for (int f = -1; f < shape.folderCount; ++f) {
+        if (!holdsFiles(run, f)) continue;
+        auto isTarget = [&](const char* name, std::size_t len) {
+            return isTestNameIn(run.layout, f, name, len) || isOwnName(shape, f, name, len);
+        };
+        char path[platform::PATH_ROOM];
+        if (f < 0) {
+            std::snprintf(path, sizeof path, "%s", run.folderName);
+        } else {
+            runPath(run, shape.folders[f].parent, shape.folders[f].name, path);
+        }
+        removeLeftovers(f < 0 ? run.folder : run.folders[f], path, isTarget);
+    }
+}
+
+// The run once its folders are open: its files, the leftovers, the final check.
+int writeSet(RunSettings& run, bool quiet)
+{
+    const bool hasOwn = layoutShape(run.layout).ownFolder >= 0;
+    guardReplacements();
+    Replacement own;
+    if (hasOwn && !printOwnFile(run, own)) return 1;
+    Replacement written[numTests + 1];
+    const bool complete = walkPlan([&](int test) {
+        if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
+        return printPlanTest(test, run, written[test]);
+    });
+    if (!complete) return 1;
+    // Before the final check, so that nothing slow comes after its last look.
+    removeRunLeftovers(run);
+    const bool whole = checkWritten(run, written, hasOwn ? &own : nullptr);
+    for (Replacement& file : written) releaseReplace(file);
+    if (hasOwn) releaseReplace(own);
+    if (!whole) return 1;
+    if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
+    return 0;
 }
 
 }  // namespace
 
-int runPlan(const char* folder, LineEnd ends, bool quiet)
+int runPlan(const char* folder, LineEnd ends, bool quiet, Layout layout)
 {
     RunSettings run;
     run.folderName = folder;
     run.ends = ends;
+    run.layout = layout;
     // Made if missing, and opened once (not following anything put in the
     // place of the folder it made), and every file made, checked and renamed
     // in it through that handle, whatever happens to its path.
     const platform::FolderMade made = std::strcmp(folder, ".") == 0
-                                          ? platform::FolderMade{EEXIST, false}
+                                          ? platform::FolderMade{EEXIST, false, false}
                                           : platform::makeFolder(folder, run.folder);
     int err = made.err;
     const bool there = made.made || err == EEXIST;
@@ -41,19 +141,9 @@ int runPlan(const char* folder, LineEnd ends, bool quiet)
         sayError(err, there ? "cannot use %s" : "cannot create %s", folder);
         return 1;
     }
-    guardReplacements();
-    Replacement written[numTests + 1];
-    const bool complete = walkPlan([&](int test) {
-        if (!quiet) std::fprintf(stderr, "Generating test %d...\n", test);
-        return printPlanTest(test, run, written[test]);
-    });
-    if (!complete) return 1;
-    // Before the final check, so that nothing slow comes after its last look.
-    removeLeftovers(run.folder, folder, isTestName);
-    const bool whole = checkWritten(run, written);
-    for (Replacement& file : written) releaseReplace(file);
+    int opened = 0;
+    const int status = openLayoutFolders(run, opened) ? writeSet(run, quiet) : 1;
+    while (opened > 0) platform::closeFolder(run.folders[--opened]);
     platform::closeFolder(run.folder);
-    if (!whole) return 1;
-    if (!quiet) std::fprintf(stderr, "Generated all tests successfully.\n");
-    return 0;
+    return status;
 }

@@ -138,43 +138,74 @@ Comparison comparison;
 
 // The files checked so far against the plan.
 struct Check {
+    Layout layout;
+    // The set's folder, and the layout's folders in it: open, or not there
+    // (missing, which their files then are too).
     const platform::Folder* folder;
+    platform::Folder folders[MAX_LAYOUT_FOLDERS];
+    bool there[MAX_LAYOUT_FOLDERS];
     int bad;
     // A file that cannot be read is not known to be the set, nor not to be.
     bool unreadable;
     bool brokenLimit;
 };
 
-// Makes the test and compares its file with it; false only when the test
-// broke a limit.
-bool checkNextFile(int test, Check& check)
+// Opens name in the layout's folder folderIndex (-1: the set's folder) for
+// c, or says why not, counting it as bad; the name shown in shown.
+bool openToCompare(Comparison& c, Check& check, int folderIndex, const char* name,
+                   char (&shown)[LAYOUT_PATH_ROOM])
 {
-    char name[32];
-    testFileName(test, name);
+    layoutPath(check.layout, folderIndex, name, shown);
+    c.file = nullptr;
+    if (folderIndex >= 0 && !check.there[folderIndex]) {
+        std::printf("%s: missing\n", shown);
+        ++check.bad;
+        return false;
+    }
     // Only a regular file: opening a FIFO or a device could block, or read forever.
-    Comparison& c = comparison;
-    const platform::Opened opened = platform::openRegularFile(*check.folder, name);
-    const bool notRegular = opened.other;
-    const int openErr = opened.err;
+    const platform::Opened opened =
+        platform::openRegularFile(folderIndex < 0 ? *check.folder : check.folders[folderIndex], name);
     c.file = opened.stream;
     if (c.file == nullptr) {
-        // Made even so: every later test depends on its draws.
-        makeTest(test);
-        if (notRegular) {
-            std::printf("%s: not a regular file\n", name);
-        } else if (openErr == ENOENT) {
-            std::printf("%s: missing\n", name);
+        if (opened.other) {
+            std::printf("%s: not a regular file\n", shown);
+        } else if (opened.err == ENOENT) {
+            std::printf("%s: missing\n", shown);
         } else {
-            std::printf("%s: cannot be read (%s)\n", name, std::strerror(openErr));
+            std::printf("%s: cannot be read (%s)\n", shown, std::strerror(opened.err));
             check.unreadable = true;
         }
         ++check.bad;
-        return true;
+        return false;
     }
     c.pos = c.len = 0;
     c.offset = 0;
     c.readErr = 0;
     c.problem = NONE;
+    return true;
+}
+
+// What the comparison of an open file came to, said; then closed.
+void endComparison(Comparison& c, Check& check, const char* shown)
+{
+    if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
+    if (c.problem == READ_FAILED) check.unreadable = true;
+    if (report(c, shown)) ++check.bad;
+    std::fclose(c.file);
+}
+
+// Makes the test and compares its file with it; false only when the test
+// broke a limit.
+bool checkNextFile(int test, Check& check)
+{
+    char name[32], shown[LAYOUT_PATH_ROOM];
+    const int at = testPlace(check.layout, test, name);
+    Comparison& c = comparison;
+    if (!openToCompare(c, check, at, name, shown)) {
+        // Made even so: every later test depends on its draws.
+        makeTest(test);
+        return true;
+    }
     auto compare = [](const char* expected, std::size_t count) {
         return compareBlock(comparison, expected, count);
     };
@@ -185,16 +216,56 @@ bool checkNextFile(int test, Check& check)
         return false;
     }
     if (made == Made::PUT && fill(c)) c.problem = MORE_AFTER;
-    if (c.problem == NONE && c.readErr != 0) c.problem = READ_FAILED;
-    if (c.problem == READ_FAILED) check.unreadable = true;
-    if (report(c, name)) ++check.bad;
-    std::fclose(c.file);
+    endComparison(c, check, shown);
     return true;
+}
+
+// The layout's own file, byte for byte.
+void checkOwnFile(Check& check)
+{
+    const LayoutShape& shape = layoutShape(check.layout);
+    char shown[LAYOUT_PATH_ROOM];
+    Comparison& c = comparison;
+    if (!openToCompare(c, check, shape.ownFolder, shape.ownName, shown)) return;
+    if (compareBlock(c, shape.ownBytes, shape.ownLen) && fill(c)) c.problem = MORE_AFTER;
+    endComparison(c, check, shown);
+}
+
+// Opens the layout's folders in dir, as checkNextFile reads them; false,
+// said, when one that is there cannot be read. count gets how many are open.
+bool openLayoutFolders(Check& check, const char* dir, int& count)
+{
+    const LayoutShape& shape = layoutShape(check.layout);
+    count = 0;
+    for (int f = 0; f < shape.folderCount; ++f) {
+        check.there[f] = false;
+        const int parent = shape.folders[f].parent;
+        if (parent >= 0 && !check.there[parent]) continue;
+        char inSet[LAYOUT_PATH_ROOM], path[platform::PATH_ROOM];
+        layoutPath(check.layout, parent, shape.folders[f].name, inSet);
+        joinPath(path, dir, inSet);
+        const int err = platform::openFolder(path, check.folders[f]);
+        if (err == ENOENT) continue;
+        if (err != 0) {
+            sayError(err, "cannot read %s", path);
+            return false;
+        }
+        check.there[f] = true;
+        count = f + 1;
+    }
+    return true;
+}
+
+void closeLayoutFolders(Check& check, int count)
+{
+    for (int f = 0; f < count; ++f) {
+        if (check.there[f]) platform::closeFolder(check.folders[f]);
+    }
 }
 
 }  // namespace
 
-int verifySet(const char* dir, bool quiet)
+int verifySet(const char* dir, bool quiet, Layout layout)
 {
     // Read through one handle, so that the files are all of one folder.
     platform::Folder folder;
@@ -207,16 +278,28 @@ int verifySet(const char* dir, bool quiet)
         platform::closeFolder(folder);
         return 2;
     }
-    Check check = {&folder, 0, false, false};
+    Check check = {};
+    check.layout = layout;
+    check.folder = &folder;
+    int opened = 0;
+    if (!openLayoutFolders(check, dir, opened)) {
+        closeLayoutFolders(check, opened);
+        platform::closeFolder(folder);
+        return 2;
+    }
     walkPlan([&check](int test) { return checkNextFile(test, check); });
+    const bool hasOwn = layoutShape(layout).ownFolder >= 0;
+    if (hasOwn && !check.brokenLimit) checkOwnFile(check);
+    closeLayoutFolders(check, opened);
     platform::closeFolder(folder);
     // The plan holds the limits: a test that broke one (reported) is no set to compare with.
     if (check.brokenLimit) return 2;
     const int bad = check.bad;
+    const int files = numTests + 1 + (hasOwn ? 1 : 0);
     if (bad == 0) {
-        if (!quiet) std::printf("all %d files are the set\n", numTests + 1);
+        if (!quiet) std::printf("all %d files are the set\n", files);
     } else {
-        std::printf("%d of %d files %s not the set\n", bad, numTests + 1, bad == 1 ? "is" : "are");
+        std::printf("%d of %d files %s not the set\n", bad, files, bad == 1 ? "is" : "are");
     }
     if (check.unreadable) return 2;
     return bad == 0 ? 0 : 1;

@@ -1,11 +1,14 @@
 #ifndef QUORVANDEL_VERIFY_H
 #define QUORVANDEL_VERIFY_H
 
+#include "core/Layout.h"
+
 // Checks that the test files in folder dir are exactly the set a run writes,
-// with LF or CR LF line ends, regenerating the set a block at a time. One
+// with LF or CR LF line ends, regenerating the set a block at a time, under
+// the names of layout, and its own file byte for byte. One
 // line on standard output per file that is not, then a summary, which quiet
 // leaves out when all are. Returns 0 when all are, 1 when one is not, 2 when
 // dir or a test file in it cannot be read (2 wins). Writes nothing.
-int verifySet(const char* dir, bool quiet = false);
+int verifySet(const char* dir, bool quiet = false, Layout layout = Layout::PLAIN);
 
 #endif

@@ -69,16 +69,22 @@ int openFolder(const char* dir, Folder& folder);
 void closeFolder(Folder& folder);
 // What making a folder came to: err 0, or its errno (EEXIST, with nothing
 // opened, if something stood there already: openFolder takes it as given);
-// made whether the folder was made, before a failure to open it.
+// made whether the folder was made, before a failure to open it, and found
+// whether one stood there that enterFolder took.
 struct FolderMade {
     int err;
     bool made;
+    bool found;
 };
 // Makes folder dir, whose parent must exist, in that parent, and opens it
 // there as openFolder does, but without following whatever was put in its
 // place meanwhile (ELOOP for a symbolic link; ENOTDIR for a link or junction
 // on Windows), and only as a folder of this user's.
 FolderMade makeFolder(const char* dir, Folder& folder);
+// Opens folder name (one part of a path) in parent, made there if
+// missing, as makeFolder opens it, but also when it was there: a symbolic
+// link, link or junction under the name is refused either way.
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder);
 
 // What a file is known by whatever its name: its volume (device) and its
 // index there (inode).

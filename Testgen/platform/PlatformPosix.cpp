@@ -79,6 +79,37 @@ void settle(Folder& folder, int fd, const struct stat& info)
     folder.fileMode = 0666 & ~mask;
 }
 
+// Makes folder name in the folder open as up, or with takeFound takes the
+// one there, and opens it there without following what stands under the
+// name; one it made must be this user's.
+FolderMade makeIn(int up, const char* name, bool takeFound, Folder& folder)
+{
+    int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
+    const bool made = err == 0;
+    const bool found = err == EEXIST && takeFound;
+    if (found) err = 0;
+    const int fd =
+        err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (err == 0 && fd < 0) err = errno;
+    // Where O_DIRECTORY says it first, a symbolic link is still one.
+    struct stat info = {};
+    if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+        err = ELOOP;
+    if (err != 0) return {err, made, found};
+    if (fstat(fd, &info) != 0) {
+        err = errno;
+    } else if (made && info.st_uid != geteuid()) {
+        // Another user's folder, put in its place: not the one made here.
+        err = EPERM;
+    }
+    if (err != 0) {
+        close(fd);
+        return {err, made, found};
+    }
+    settle(folder, fd, info);
+    return {0, made, found};
+}
+
 // Where locks do not work at all (some network file systems), a file
 // cannot be held: it is then never taken for a leftover either.
 bool locksUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
@@ -161,7 +192,7 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     std::size_t start = end;
     while (start > 0 && dir[start - 1] != '/') --start;
     char parent[PATH_ROOM], name[NAME_ROOM];
-    if (start >= sizeof parent || end - start >= sizeof name) return {ENAMETOOLONG, false};
+    if (start >= sizeof parent || end - start >= sizeof name) return {ENAMETOOLONG, false, false};
     if (start == 0) {
         std::memcpy(parent, ".", 2);
     } else {
@@ -172,7 +203,7 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     name[end - start] = '\0';
     // The root, or a path that ends in "." or "..": there already.
     if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return {EEXIST, false};
+        return {EEXIST, false, false};
         // Only searched, as mkdir searches it: a parent that may not be read
         // (a drop box, wx only) still takes the folder.
 #if defined(O_PATH)
@@ -182,30 +213,18 @@ FolderMade makeFolder(const char* dir, Folder& folder)
 #else
     const int up = open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
 #endif
-    if (up < 0) return {errno, false};
-    int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
-    const bool made = err == 0;
-    const int fd =
-        err == 0 ? openat(up, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (err == 0 && fd < 0) err = errno;
-    // Where O_DIRECTORY says it first, a symbolic link is still one.
-    struct stat info = {};
-    if (err == ENOTDIR && fstatat(up, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-        err = ELOOP;
+    if (up < 0) return {errno, false, false};
+    const FolderMade result = makeIn(up, name, false, folder);
     close(up);
-    if (err != 0) return {err, made};
-    if (fstat(fd, &info) != 0) {
-        err = errno;
-    } else if (info.st_uid != geteuid()) {
-        // Another user's folder, put in its place: not the one made here.
-        err = EPERM;
-    }
-    if (err != 0) {
-        close(fd);
-        return {err, made};
-    }
-    settle(folder, fd, info);
-    return {0, made};
+    return result;
+}
+
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder)
+{
+    folder.h = -1;
+    folder.mine = false;
+    folder.fileMode = 0;
+    return makeIn(fdOf(parent), name, true, folder);
 }
 
 Created createExclusive(const Folder& folder, const char* name)

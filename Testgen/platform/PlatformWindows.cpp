@@ -228,13 +228,29 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     folder.h = -1;
     wchar_t wide[PATH_ROOM];
     int err = 0;
-    if (!widen(dir, wide, PATH_ROOM, err)) return {err, false};
+    if (!widen(dir, wide, PATH_ROOM, err)) return {err, false, false};
     if (!CreateDirectoryW(wide, nullptr)) {
         const DWORD e = GetLastError();
-        return {e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e), false};
+        return {e == ERROR_ALREADY_EXISTS ? EEXIST : errnoOf(e), false, false};
     }
     // Not followed: a link or junction put in its place meanwhile is refused.
-    return {openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder), true};
+    return {openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder), true, false};
+}
+
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder)
+{
+    folder.h = -1;
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(parent, name, wide, err)) return {err, false, false};
+    bool made = true;
+    if (!CreateDirectoryW(wide, nullptr)) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_ALREADY_EXISTS) return {errnoOf(e), false, false};
+        made = false;
+    }
+    // Neither a made nor a found one followed.
+    return {openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder), made, !made};
 }
 
 Created createExclusive(const Folder& folder, const char* name)

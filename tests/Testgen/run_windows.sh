@@ -112,7 +112,7 @@ wine_row() {
 wine_row "Quorvandel.03.in --validate" 0 "1 of 1 file valid"
 wine_row "--validate -- Quorvandel.03.in" 0 "1 of 1 file valid"
 wine_row "--verify=. -q" 0 ""
-wine_row "--frob --help" 0 "Usage: quorvandel-testgen [-q] [-o DIR] [--line-ends=lf|crlf]"
+wine_row "--frob --help" 0 "Usage: quorvandel-testgen [-q] [-o DIR] [--layout=NAME] [--line-ends=lf|crlf]"
 wine_row "--test=21" 2 "quorvandel-testgen: invalid test number '21' (0 to $LAST)"
 # Every wrong use the unit test knows.
 while IFS=$'\t' read -r args message; do

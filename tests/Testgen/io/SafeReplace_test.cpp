@@ -304,7 +304,7 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
     releaseReplace(r);
 }
 
-bool isTestIn(const char* name, std::size_t len) { return len == 4 && std::strncmp(name, "t.in", 4) == 0; }
+auto isTestIn = [](const char* name, std::size_t len) { return len == 4 && std::strncmp(name, "t.in", 4) == 0; };
 
 std::string tempOf(const std::string& target, char digit)
 {
