@@ -45,16 +45,17 @@ row() {
     [ "$(snapshot "$work/hand")" = "$before" ] || fail "'$args': changed the folder"
 }
 
-usage_re='Usage: quorvandel-testgen \[-q\] \[-o DIR\] \[--line-ends=lf\|crlf\]
+# ([|], not \|, which grep -E takes for "or")
+usage_re='Usage: quorvandel-testgen \[-q\] \[-o DIR\] \[--layout=NAME\] \[--line-ends=lf[|]crlf\]
   or:  quorvandel-testgen --test N .*
-  or:  quorvandel-testgen --verify \[-q\] \[DIR\]
+  or:  quorvandel-testgen --verify \[-q\] \[--layout=NAME\] \[DIR\]
   or:  quorvandel-testgen --validate \[-q\] FILE\.\.\.
 '
 version_re="quorvandel-testgen ${version//./\\.}
 Copyright \\(c\\) [0-9]{4} [^\n]+
 License MIT: .*NO WARRANTY.*"
 row --help 0 "$usage_re.*replacing any files of.*Exit status:.*" ""
-row -h 0 "$usage_re.*--test N .*--list .*--verify \[DIR\].*--validate FILE.*--output=DIR.*--line-ends=lf\|crlf.*--quiet.*" ""
+row -h 0 "$usage_re.*--test N .*--list .*--verify \[DIR\].*--validate FILE.*--output=DIR.*--layout=NAME.*--line-ends=lf[|]crlf.*--quiet.*" ""
 row --version 0 "$version_re" ""
 # --help and --version win over anything else on the line.
 row "--help extra" 0 "$usage_re.*" ""

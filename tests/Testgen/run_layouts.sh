@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# --layout as a problem setter uses it: each judge's files under the judge's
+# names with the set's bytes, --verify of them, the folder the layout owns
+# kept to its own file, other files left alone, folders not followed; and a
+# Kattis package's validator built from the folder alone, as a judge builds it.
+# Usage: run_layouts.sh GENERATOR MANIFEST VALIDATOR_SOURCE CXX
+set -euo pipefail
+. "$(dirname "$0")/testgen_lib.sh"
+
+script_args gen manifest validator cxx -- "$@"
+
+snapshot() { (cd "$1" && find . -printf '%p %y %s %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+
+# The paths of the layout's tests, in the order of the tests, as --list names them.
+paths_of() { "$gen" --list --layout="$1" | tail -n +2 | cut -f 2; }
+
+# Checks folder $1 written with layout $2: exactly the layout's files (and
+# the validator's source for kattis), each with the bytes of manifest $3 in
+# the order of the tests; $4 names the case.
+check_layout() {
+    local dir=$1 layout=$2 hashes=$3 case=$4
+    local expected
+    expected=$(paths_of "$layout"; [ "$layout" != kattis ] || echo input_validators/quorvandel/quorvandel-validator.cpp)
+    diff <(sort <<<"$expected") <(cd "$dir" && find . -type f | sed 's|^\./||' | sort) >/dev/null ||
+        fail "$case: not exactly the layout's files: $(cd "$dir" && find . -type f | sort | head -5 | paste -sd ' ')"
+    diff <(cut -d ' ' -f 1 "$hashes") <(cd "$dir" && paths_of "$layout" | xargs sha256sum | cut -d ' ' -f 1) >/dev/null ||
+        fail "$case: not the set's bytes in the order of the tests"
+    if [ "$layout" = kattis ]; then
+        cmp -s "$validator" "$dir/input_validators/quorvandel/quorvandel-validator.cpp" ||
+            fail "$case: the validator's source is not the one the build made"
+    fi
+    run_in "$dir" "$gen" --verify --layout="$layout"
+    [ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $((COUNT + $([ "$layout" = kattis ] && echo 1 || echo 0))) files are the set" ] ||
+        fail "$case: --verify: exit $status, $(head -n 3 "$work/stdout.txt" | paste -sd '|')"
+}
+
+# --- each layout, with the line ends it takes --------------------------------
+for args in "kattis" "polygon" "cms" "polygon --line-ends=crlf" "cms --line-ends=crlf" "kattis --line-ends=lf"; do
+    read -r layout ends <<<"$args"
+    dir=$work/$layout${ends:+-crlf}
+    hashes=$manifest
+    [ "$ends" != --line-ends=crlf ] || hashes=$CRLF_MANIFEST
+    for pass in first again; do
+        # shellcheck disable=SC2086 # $ends is one option or none
+        run_in "$work" "$gen" -o "$dir" --layout="$layout" $ends
+        check_complete_status "--layout=$args, $pass run"
+        check_layout "$dir" "$layout" "$hashes" "--layout=$args, $pass run"
+    done
+done
+# The names a judge expects, whatever the plan's size.
+[ "$(paths_of kattis | head -n 2 | paste -sd ' ')" = "data/sample/00.in data/secret/01.in" ] || fail "kattis: not the judge's names"
+[ "$(paths_of polygon | sed -n '1p;$p' | paste -sd ' ')" = "tests/01 tests/$(printf %02d "$COUNT")" ] || fail "polygon: not counted from 1"
+[ "$(paths_of cms | sed -n '1p;$p' | paste -sd ' ')" = "input/input0.txt input/input$LAST.txt" ] || fail "cms: not the judge's names"
+
+# --- the problem's other files are left alone --------------------------------
+dir=$work/problem
+mkdir -p "$dir/data/secret" "$dir/data/sample" "$dir/input_validators" "$dir/submissions/accepted"
+echo "name: x" >"$dir/problem.yaml"
+echo "7" >"$dir/data/secret/01.ans"
+echo "notes" >"$dir/input_validators/README"
+echo "int main() {}" >"$dir/submissions/accepted/a.cpp"
+# A dead run's temporary files, in a test's folder and in the layout's own.
+mkdir -p "$dir/input_validators/quorvandel"
+echo "1 1" >"$dir/data/secret/03.in.0123456789abcdef.tmp"
+echo "//" >"$dir/input_validators/quorvandel/quorvandel-validator.cpp.0123456789abcdef.tmp"
+others=$(cd "$dir" && find . -type f ! -name '*.tmp' -exec sha256sum {} + | sort)
+run_in "$work" "$gen" -q -o "$dir" --layout=kattis
+[ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "beside a problem's files: exit $status, $(head -c 200 "$work/stderr.txt")"
+[ -z "$(find "$dir" -name '*.tmp')" ] || fail "beside a problem's files: a dead run's temporary files kept"
+diff <(sort <<<"$others") <(cd "$dir" && find . -type f -exec sha256sum {} + | sort | grep -F "$(cut -d ' ' -f 3 <<<"$others")") >/dev/null ||
+    fail "beside a problem's files: one of them changed"
+"$gen" --verify -q --layout=kattis "$dir" >/dev/null || fail "beside a problem's files: not the set"
+
+# --- the folder the layout owns holds nothing else ---------------------------
+# An older recipe's validator scripts: named, the run refused, nothing written.
+dir=$work/old-recipe
+mkdir -p "$dir/input_validators/quorvandel"
+for name in build run validate.sh; do echo "#!/bin/sh" >"$dir/input_validators/quorvandel/$name"; done
+before=$(snapshot "$dir")
+run_in "$work" "$gen" -o "$dir" --layout=kattis
+[ "$status" -eq 1 ] || fail "an older recipe's files: exit $status, not 1"
+diff <(for name in build run validate.sh; do
+    echo "quorvandel-testgen: $dir/input_validators/quorvandel/$name: not the layout's; its folder holds quorvandel-validator.cpp alone"
+done) <(sort "$work/stderr.txt") >/dev/null || fail "an older recipe's files: unexpected standard error: $(head -n 3 "$work/stderr.txt" | paste -sd '|')"
+[ "$(snapshot "$dir")" = "$before" ] || fail "an older recipe's files: something was written"
+
+# --- what stands in a layout's folder's place is not followed -------------------
+mkdir "$work/victim"
+echo keep >"$work/victim/keep"
+for layout in kattis polygon cms; do
+    dir=$work/linked-$layout
+    folder=$(paths_of "$layout" | tail -n 1)
+    folder=${folder%/*}
+    mkdir -p "$dir/$(dirname "$folder")"
+    ln -s "$work/victim" "$dir/$folder"
+    run_in "$work" "$gen" -q -o "$dir" --layout="$layout"
+    [ "$status" -eq 1 ] || fail "$layout, $folder a link: exit $status, not 1"
+    [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot use $dir/$folder: Too many levels of symbolic links" ] ||
+        fail "$layout, $folder a link: unexpected standard error: $(head -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ "$(ls -A "$work/victim")" = keep ] || fail "$layout, $folder a link: written through it"
+done
+dir=$work/file-in-place
+mkdir "$dir"
+echo x >"$dir/tests"
+run_in "$work" "$gen" -q -o "$dir" --layout=polygon
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot use $dir/tests: Not a directory" ] ||
+    fail "a file in the place of tests: exit $status, $(head -n 2 "$work/stderr.txt" | paste -sd '|')"
+
+# --- --verify --layout names the files as the layout does ----------------------
+dir=$work/kattis
+echo "1 1" >"$dir/data/secret/07.in"
+rm "$dir/data/sample/00.in"
+echo "// edited" >>"$dir/input_validators/quorvandel/quorvandel-validator.cpp"
+run_in "$work" "$gen" --verify --layout=kattis "$dir"
+[ "$status" -eq 1 ] || fail "--verify of a damaged kattis folder: exit $status, not 1"
+diff <(printf '%s\n' "data/sample/00.in: missing" "data/secret/07.in: differs at line 1" \
+    "input_validators/quorvandel/quorvandel-validator.cpp: has more after the last line" \
+    "3 of $((COUNT + 1)) files are not the set") "$work/stdout.txt" >/dev/null ||
+    fail "--verify of a damaged kattis folder: $(paste -sd '|' "$work/stdout.txt")"
+rm -r "$work/cms/input"
+run_in "$work" "$gen" --verify --layout=cms "$work/cms"
+[ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stdout.txt")" = "$COUNT of $COUNT files are not the set" ] &&
+    [ "$(head -n 1 "$work/stdout.txt")" = "input/input0.txt: missing" ] ||
+    fail "--verify without the layout's folder: exit $status, $(sed -n '1p;$p' "$work/stdout.txt" | paste -sd '|')"
+
+# --- a Kattis package validated with nothing of ours ----------------------------
+# The judge builds the validator from the package's folder alone and runs it
+# with each test on standard input: 42 valid, 43 not.
+dir=$work/judged
+run_in "$work" "$gen" -q -o "$dir" --layout=kattis
+"$cxx" -O2 -std=c++17 -o "$work/judge-validator" "$dir"/input_validators/quorvandel/*.cpp ||
+    fail "the package's validator does not build"
+for input in "$dir"/data/*/*.in; do
+    code=0
+    env -i PATH=/usr/bin:/bin "$work/judge-validator" <"$input" >"$work/verdict.txt" || code=$?
+    [ "$code" -eq 42 ] && [ ! -s "$work/verdict.txt" ] || fail "validator on ${input#"$dir"/}: exit $code, $(head -c 200 "$work/verdict.txt")"
+done
+code=0
+sed '3s/^-*[0-9]*/1000001/' "$dir/data/secret/06.in" | env -i PATH=/usr/bin:/bin "$work/judge-validator" >"$work/verdict.txt" || code=$?
+[ "$code" -eq 43 ] && grep -qE '^-:3:1: ' "$work/verdict.txt" || fail "validator on a broken test: exit $code, $(head -c 200 "$work/verdict.txt")"
+
+finish "layouts"
