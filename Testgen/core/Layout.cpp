@@ -26,8 +26,6 @@ const LayoutShape SHAPES[] = {
 
 }  // namespace
 
-const char LAYOUT_NAMES[] = "kattis|polygon|cms";
-
 const LayoutShape& layoutShape(Layout layout) { return SHAPES[static_cast<int>(layout)]; }
 
 bool layoutNamed(const char* name, Layout& layout)

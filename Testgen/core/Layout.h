@@ -38,8 +38,6 @@ const LayoutShape& layoutShape(Layout layout);
 // The layout a command line names ("kattis", "polygon", "cms"); false for
 // any other name.
 bool layoutNamed(const char* name, Layout& layout);
-// The names a command line may give, as "kattis|polygon|cms".
-extern const char LAYOUT_NAMES[];
 
 // Where test testNum's file goes: the index of its folder (-1: the set's
 // folder), with its name there in fileName.

@@ -289,6 +289,42 @@ for dir in set set/; do
     [ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
 done
 
+# --- a layout's folder swapped for a link the moment the run made it -----------
+# The other user owns the set's folder: what they put in the place of the
+# folder made there is not followed.
+rm -rf "$made"
+mkdir "$made"
+chown nobody:nogroup "$made"
+case="a layout's folder swapped for a link once made"
+start_racer swap-new "$made" tests "$private"
+run_in "$work" "$strace" -f -qq -o /dev/null -e inject=mkdirat:delay_exit=300000 "$gen" -o "$made" --layout=polygon
+stop_racer
+[ -L "$made/tests" ] || fail "$case: the racer did not swap it: $(cat "$work/racer.txt")"
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+diff <(echo "quorvandel-testgen: cannot use $made/tests: Too many levels of symbolic links") "$work/stderr.txt" >/dev/null ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+[ "$(ls -A "$private")" = keep ] || fail "$case: the private folder was written"
+[ -z "$(ls -A "$made/tests.moved")" ] || fail "$case: the folder made was written"
+
+# --- the validator's source replaced while it is written ------------------------
+# The layout's own file goes through the same temporary file and checks as a
+# test; held before its commit, so that the racer is sure to take it.
+for i in 1 2; do
+    own=$work/own-$i
+    mkdir -p "$own/input_validators/quorvandel"
+    chown nobody:nogroup "$own/input_validators/quorvandel"
+    chmod 1777 "$own/input_validators/quorvandel"
+    case="the validator's temporary file replaced by a file, run $i"
+    start_racer steal "$own/input_validators/quorvandel" file "$work/victim"
+    run_in "$own" "$strace" -qq -o /dev/null -e inject=fchmod:delay_enter=300000:when=1 "$gen" -q --layout=kattis
+    stop_racer
+    [ -e "$own/input_validators/quorvandel/stolen-1" ] || fail "$case: the racer took nothing: $(cat "$work/racer.txt")"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: input_validators/quorvandel/quorvandel-validator.cpp was replaced by another program during the run" ] ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ -z "$(find "$own/data" -type f)" ] || fail "$case: tests written after the validator's file failed"
+done
+
 # --- the folder of -o made in a parent that may not be read (a drop box) ----------
 # As mkdir needs of its parent only to search and write it, so does the run.
 cp "$gen" "$work/gen-of-other"

@@ -126,6 +126,42 @@ TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
     umask(oldMask);
 }
 
+TEST_F(PlatformFiles, EnterFolderMakesOrTakesAFolderInItsParentButNeverFollows)
+{
+    fs::create_directory("old");
+    std::ofstream("old/mark") << "x\n";
+    fs::create_directory_symlink("old", "link");
+    fs::create_symlink("nowhere", "dangling");
+    std::ofstream("file") << "1 1\n";
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const struct {
+        const char* name;
+        int err;
+        bool made, found;
+    } cases[] = {
+        {"new", 0, true, false},           {"old", 0, false, true},
+        {"link", ELOOP, false, true},      {"dangling", ELOOP, false, true},
+        {"file", ENOTDIR, false, true},    {"fifo", ENOTDIR, false, true},
+    };
+    for (const auto& c : cases) {
+        platform::Folder folder;
+        const platform::FolderMade made = platform::enterFolder(here_, c.name, folder);
+        EXPECT_EQ(made.err, c.err) << c.name;
+        EXPECT_EQ(made.made, c.made) << c.name;
+        EXPECT_EQ(made.found, c.found) << c.name;
+        EXPECT_EQ(folder.h >= 0, c.err == 0) << c.name;
+        if (c.err != 0) continue;
+        // The very folder under the name, in this one's place.
+        platform::Created inside = platform::createExclusive(folder, "inside");
+        ASSERT_NE(inside.stream, nullptr) << c.name;
+        std::fclose(inside.stream);
+        platform::releaseHold(inside.hold);
+        EXPECT_TRUE(fs::exists(std::string(c.name) + "/inside")) << c.name;
+        platform::closeFolder(folder);
+    }
+    EXPECT_FALSE(fs::exists("nowhere"));
+}
+
 // Whether the mapping that holds p is advised for huge pages ("hg" among
 // its VmFlags in /proc/self/smaps).
 bool hugePagesAdvisedAt(const void* p)
