@@ -72,6 +72,21 @@ done
 check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
+# The judges' layouts: Kattis's files LF on Windows too, with the validator's
+# source; Polygon's (as CMS's) in the platform's line ends unless asked.
+(cd "$work/alone" && "$wine" "$exe" -q -o kattis --layout=kattis && "$wine" "$exe" -q -o polygon --layout=polygon) ||
+    fail "the layouts: exit $?"
+for layout in kattis polygon; do
+    hashes=$manifest
+    [ "$layout" = kattis ] || hashes=$CRLF_MANIFEST
+    (cd "$work/alone/$layout" && "$wine" "$exe" --list --layout=$layout | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) |
+        diff - <(cut -d ' ' -f 1 "$hashes") >/dev/null || fail "--layout=$layout: not the set's bytes"
+    [ "$(cd "$work/alone" && "$wine" "$exe" --verify --layout=$layout $layout | tr -d '\r')" = "all $((COUNT + $([ $layout = kattis ] && echo 1 || echo 0))) files are the set" ] ||
+        fail "--verify --layout=$layout: not the set"
+done
+[ "$(find "$work/alone/kattis/input_validators" -type f -printf '%P\n')" = quorvandel/quorvandel-validator.cpp ] ||
+    fail "--layout=kattis: no validator's source"
+rm -r "$work/alone/kattis" "$work/alone/polygon"
 # A reader that goes away ends every mode quietly with SIGPIPE's status, as
 # on POSIX; a full disk is still said.
 for args in "--test 5|head -c 100" "--test 5|true" "--list|true" "--help|true" "--verify ../full|true"; do
