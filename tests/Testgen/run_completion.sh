@@ -44,12 +44,15 @@ row() {
 
 p=quorvandel-testgen
 row "--line-ends= --list" "$p --li" $p --li
+row "--layout= --line-ends= --list" "$p --l" $p --l
+row "cms kattis polygon" "$p --layout=" $p --layout = ""
+row "polygon" "$p -o set --la p" $p -o set --la p
 row "crlf lf" "$p --line-ends=" $p --line-ends = ""
 row "crlf lf" "$p --line-ends " $p --line-ends ""
 row "crlf" "$p --lin=c" $p --lin = c
 row "--help" "$p --he" $p --he
 row "--validate --verify --version" "$p --v" $p --v
-row "--help --line-ends= --list --output= --quiet --test --validate --verify --version -h -o -q" "$p -" $p -
+row "--help --layout= --line-ends= --list --output= --quiet --test --validate --verify --version -h -o -q" "$p -" $p -
 row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --test " $p --test ""
 row "$(seq 0 "$LAST" | grep '^1' | sort | paste -sd ' ')" "$p --test 1" $p --test 1
 # Test numbers in the plan's order, not the text's (0 1 10 11 ... 2).
