@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # The README's recipes for judges, run as a user would paste them: each
-# layout recipe in an empty folder, which must then hold the whole set and
-# nothing else; the input validator's folder made from its blocks, built
-# and run as the judges' package format says, on a valid and an invalid test.
-# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE
+# layout's block in an empty folder, which must then hold the whole set (and
+# for Kattis the validator's source) and nothing else; the answers' loop in
+# the Kattis folder; and the Kattis package's validator built and run from
+# that folder alone, as the judges' package format says.
+# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE [PLATFORM_MANIFEST]
+#   PLATFORM_MANIFEST: the set in the platform's line ends (default MANIFEST),
+#   which the layouts other than Kattis's take.
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-script_args readme gen manifest validator_source -- "$@"
+script_args readme gen manifest validator_source platform_manifest -- "$@" "$3"
 
-# The generator under its installed name, first on PATH, with the judges'
-# validator where a package installs it beside the program.
-mkdir -p "$work/bin" "$work/share/quorvandel-testgen"
+# The generator under its installed name, first on PATH.
+mkdir -p "$work/bin"
 ln -s "$gen" "$work/bin/quorvandel-testgen"
-cp "$validator_source" "$work/share/quorvandel-testgen/"
 export PATH=$work/bin:$PATH
 
 # Each sh block of the section, into recipe-1.sh, recipe-2.sh, ...
@@ -24,63 +25,65 @@ awk -v out="$work/recipe-" '
     file != "" { print >file }
 ' "$readme"
 recipes=$(ls "$work"/recipe-*.sh 2>/dev/null | wc -l)
-[ "$recipes" -ge 4 ] || fail "the README's section for judges has $recipes blocks, not the 3 layouts and the validator's"
+[ "$recipes" -ge 4 ] || fail "the README's section for judges has $recipes blocks, not the 3 layouts and the answers'"
 
-"$gen" --test 5 >"$work/valid.in"
-printf '1 1\n0\n1\n-0\n' >"$work/bad.in"
-# A block that puts the input validator into a package runs in the
-# package's folder, the answers' loop in the first layout's; any other is a
-# layout recipe, run in an empty folder.
-files=0
-mkdir "$work/package"
+# The answers' loop runs in the Kattis block's folder, with a solution that
+# answers anything; every other block in an empty folder.
+kattis=""
+layouts=0
 for recipe in "$work"/recipe-*.sh; do
     name=$(basename "$recipe" .sh)
     if grep -q '\./solution' "$recipe"; then
-        # The answers' loop, in a copy of the first layout's folder, with a
-        # solution that answers anything.
-        cp -r "$work/recipe-1" "$work/answered"
-        printf '#!/bin/sh\ncat >/dev/null\necho 0\n' >"$work/answered/solution"
-        chmod +x "$work/answered/solution"
-        status=0
-        (cd "$work/answered" && bash -euo pipefail "$recipe" >"$work/out.txt" 2>&1) || status=$?
-        [ "$status" -eq 0 ] || fail "$name: exit $status: $(head -c 300 "$work/out.txt")"
-        for f in "$work/answered"/data/*/*.in; do
-            [ -f "${f%.in}.ans" ] || fail "$name: no answer beside $(basename "$f")"
-        done
-        files=$((files + 1))
-        continue
-    fi
-    if grep -q 'input_validators/' "$recipe"; then
-        status=0
-        (cd "$work/package" && bash -euo pipefail "$recipe" >"$work/out.txt" 2>&1) || status=$?
-        [ "$status" -eq 0 ] || fail "$name: exit $status: $(head -c 300 "$work/out.txt")"
-        files=$((files + 1))
+        answers=$recipe
         continue
     fi
     mkdir "$work/$name"
     status=0
     (cd "$work/$name" && bash -euo pipefail "$recipe" >"$work/out.txt" 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "$name: exit $status: $(head -c 300 "$work/out.txt")"
-    # Whatever the layout: the set's files, each once, and nothing else.
-    diff <(cut -d ' ' -f 1 "$manifest" | sort) \
-         <(cd "$work/$name" && find . -type f -exec sha256sum {} + | cut -d ' ' -f 1 | sort) >/dev/null ||
+    layouts=$((layouts + 1))
+    hashes=$platform_manifest
+    if grep -q -- '--layout=kattis' "$recipe"; then
+        kattis=$work/$name
+        hashes=$manifest
+    fi
+    # Whatever the layout: the set's files, each once, and nothing else but the validator's source.
+    diff <(cut -d ' ' -f 1 "$hashes" | sort) \
+        <(cd "$work/$name" && find . -type f ! -name '*.cpp' -exec sha256sum {} + | cut -d ' ' -f 1 | sort) >/dev/null ||
         fail "$name: the folder does not hold exactly the set: $(cd "$work/$name" && find . -type f | sort | head -5 | paste -sd ' ')"
 done
+[ -n "$kattis" ] || fail "no block writes the Kattis layout"
+
+if [ -n "${answers:-}" ] && [ -n "$kattis" ]; then
+    cp -r "$kattis" "$work/answered"
+    printf '#!/bin/sh\ncat >/dev/null\necho 0\n' >"$work/answered/solution"
+    chmod +x "$work/answered/solution"
+    status=0
+    (cd "$work/answered" && bash -euo pipefail "$answers" >"$work/out.txt" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "the answers' loop: exit $status: $(head -c 300 "$work/out.txt")"
+    [ "$(find "$work/answered" -name '*.ans' | wc -l)" -eq "$COUNT" ] || fail "the answers' loop: not an answer beside each test"
+else
+    fail "no answers' loop"
+fi
 
 # --- the input validator, as the package format builds and runs one ----------
-validator=$work/package/input_validators/quorvandel
-[ "$(ls -A "$validator" 2>/dev/null | paste -sd ' ')" = "quorvandel-validator.cpp" ] ||
-    fail "the validator folder holds $(ls -A "$validator" 2>/dev/null | paste -sd ' '), not the validator's one file"
-# As the judges' tools build a single C++ file, in a copy of the folder.
-cp -r "$validator" "$work/judged"
-(cd "$work/judged" && g++ -O2 -std=c++17 -o run quorvandel-validator.cpp >"$work/out.txt" 2>&1) ||
+validator=$(find "$kattis" -path '*/input_validators/*' -type f)
+[ "$(basename "$(dirname "$validator")")" = quorvandel ] && [ "$(basename "$validator")" = quorvandel-validator.cpp ] ||
+    fail "the validator's folder holds $validator, not the validator's one file"
+cmp -s "$validator" "$validator_source" || fail "the package's validator is not the one the build made"
+# As the judges' tools build a single C++ file, in a copy of its folder, with nothing of ours on PATH.
+cp -r "$(dirname "$validator")" "$work/judged"
+(cd "$work/judged" && env -i PATH=/usr/bin:/bin g++ -O2 -std=c++17 -o run quorvandel-validator.cpp >"$work/out.txt" 2>&1) ||
     fail "building the validator: $(head -c 300 "$work/out.txt")"
-status=0
-out=$(cd "$work/judged" && ./run an-argument <"$work/valid.in") || status=$?
-[ "$status" -eq 42 ] && [ -z "$out" ] || fail "run: a valid test gives $status, $out"
-status=0
-out=$(cd "$work/judged" && ./run <"$work/bad.in") || status=$?
-[ "$status" -eq 43 ] && [ "$out" = "-:4:1: '-0' for zero" ] || fail "run: an invalid test gives $status, $out"
-recipes=$((recipes - files))
+printf '1 1\n0\n1\n-0\n' >"$work/bad.in"
+for input in "$(find "$kattis" -name 05.in)" "$work/bad.in"; do
+    status=0
+    out=$(cd "$work/judged" && env -i PATH=/usr/bin:/bin ./run an-argument <"$input") || status=$?
+    if [ "$input" = "$work/bad.in" ]; then
+        [ "$status" -eq 43 ] && [ "$out" = "-:4:1: '-0' for zero" ] || fail "run: an invalid test gives $status, $out"
+    else
+        [ "$status" -eq 42 ] && [ -z "$out" ] || fail "run: a valid test gives $status, $out"
+    fi
+done
 
-finish "the $recipes layout recipes and the input validator for judges"
+finish "the $layouts layout recipes, the answers' loop and the input validator for judges"

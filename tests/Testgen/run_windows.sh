@@ -87,6 +87,12 @@ done
 [ "$(find "$work/alone/kattis/input_validators" -type f -printf '%P\n')" = quorvandel/quorvandel-validator.cpp ] ||
     fail "--layout=kattis: no validator's source"
 rm -r "$work/alone/kattis" "$work/alone/polygon"
+# The README's recipes for judges, against this build, as Git Bash runs them.
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/wine-testgen"
+chmod +x "$work/wine-testgen"
+bash "$(dirname "$0")/run_recipes.sh" "$source/README.md" "$work/wine-testgen" "$manifest" \
+    "$build_dir/validator/quorvandel-validator.cpp" "$CRLF_MANIFEST" >"$work/recipes.txt" 2>&1 ||
+    fail "the README's recipes under wine: $(grep FAIL "$work/recipes.txt" | head -n 3 | paste -sd '|')"
 # A reader that goes away ends every mode quietly with SIGPIPE's status, as
 # on POSIX; a full disk is still said.
 for args in "--test 5|head -c 100" "--test 5|true" "--list|true" "--help|true" "--verify ../full|true"; do
