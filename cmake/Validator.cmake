@@ -17,10 +17,12 @@ foreach(part IN LISTS QUORVANDEL_VALIDATOR_PARTS)
   set(path ${PROJECT_SOURCE_DIR}/Testgen/${part})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
   file(READ ${path} body)
+  string(REPLACE "\r\n" "\n" body "${body}")
   string(REGEX REPLACE "#include \"[^\"]*\"\n" "" body "${body}")
   string(APPEND text "\n// ---- ${part}\n" "${body}")
 endforeach()
-file(CONFIGURE OUTPUT ${QUORVANDEL_VALIDATOR} CONTENT "${text}" @ONLY)
+# LF whatever the checkout's line ends: the layouts ship it so on every system.
+file(CONFIGURE OUTPUT ${QUORVANDEL_VALIDATOR} CONTENT "${text}" @ONLY NEWLINE_STYLE UNIX)
 
 # The same bytes inside the program, for the layouts that hold the
 # validator's source beside the tests.
@@ -40,4 +42,4 @@ constexpr char VALIDATOR_SOURCE[] = {
 ${bytes}'\\0'};
 
 #endif
-" @ONLY)
+" @ONLY NEWLINE_STYLE UNIX)

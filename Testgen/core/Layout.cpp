@@ -69,11 +69,11 @@ void layoutPath(Layout layout, int folderIndex, const char* name, char (&path)[L
     for (int f = folderIndex; f >= 0; f = shape.folders[f].parent) chain[depth++] = f;
     std::size_t len = 0;
     path[0] = '\0';
-    while (depth > 0) {
-        len += static_cast<std::size_t>(
-            std::snprintf(path + len, sizeof path - len, "%s/", shape.folders[chain[--depth]].name));
+    while (depth > 0 && len < sizeof path) {
+        const int wrote = std::snprintf(path + len, sizeof path - len, "%s/", shape.folders[chain[--depth]].name);
+        len += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
     }
-    std::snprintf(path + len, sizeof path - len, "%s", name);
+    if (len < sizeof path) std::snprintf(path + len, sizeof path - len, "%s", name);
 }
 
 bool isTestNameIn(Layout layout, int folderIndex, const char* name, std::size_t len)

@@ -10,8 +10,8 @@
 enum class Layout { PLAIN, KATTIS, POLYGON, CMS };
 
 constexpr int MAX_LAYOUT_FOLDERS = 5;
-// Room for a path from the set's folder to one of a layout's files.
-constexpr int LAYOUT_PATH_ROOM = 96;
+// Room for a path from the set's folder to any entry of a layout's folder.
+constexpr int LAYOUT_PATH_ROOM = 512;
 
 // A folder of a layout: its name in its parent, and the parent's index
 // among the layout's folders (-1: the set's folder), always an earlier one.

@@ -13,7 +13,7 @@ namespace {
 
 bool isOwnName(const LayoutShape& shape, int folderIndex, const char* name, std::size_t len)
 {
-    return folderIndex == shape.ownFolder && std::strlen(shape.ownName) == len &&
+    return shape.ownFolder >= 0 && folderIndex == shape.ownFolder && std::strlen(shape.ownName) == len &&
            std::strncmp(name, shape.ownName, len) == 0;
 }
 
@@ -76,7 +76,7 @@ bool holdsFiles(const RunSettings& run, int folderIndex)
     for (int test = 0; test <= numTests; ++test) {
         if (testPlace(run.layout, test, fileName) == folderIndex) return true;
     }
-    return folderIndex == layoutShape(run.layout).ownFolder;
+    return folderIndex >= 0 && folderIndex == layoutShape(run.layout).ownFolder;
 }
 
 void removeRunLeftovers(const RunSettings& run)

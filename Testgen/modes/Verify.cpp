@@ -148,6 +148,8 @@ struct Check {
     // A file that cannot be read is not known to be the set, nor not to be.
     bool unreadable;
     bool brokenLimit;
+    // Something in the folder a layout owns that is not its own file.
+    bool foreign;
 };
 
 // Opens name in the layout's folder folderIndex (-1: the set's folder) for
@@ -209,7 +211,9 @@ bool checkNextFile(int test, Check& check)
     auto compare = [](const char* expected, std::size_t count) {
         return compareBlock(comparison, expected, count);
     };
-    const Made made = makeAndPutTest(test, compare, firstLineEnd(c));
+    // A layout's files of LF alone are the set only so.
+    const LineEnd ends = layoutShape(check.layout).lfOnly ? LineEnd::LF : firstLineEnd(c);
+    const Made made = makeAndPutTest(test, compare, ends);
     if (made == Made::BROKEN_LIMIT) {
         std::fclose(c.file);
         check.brokenLimit = true;
@@ -226,32 +230,58 @@ void checkOwnFile(Check& check)
     const LayoutShape& shape = layoutShape(check.layout);
     char shown[LAYOUT_PATH_ROOM];
     Comparison& c = comparison;
-    if (!openToCompare(c, check, shape.ownFolder, shape.ownName, shown)) return;
-    if (compareBlock(c, shape.ownBytes, shape.ownLen) && fill(c)) c.problem = MORE_AFTER;
-    endComparison(c, check, shown);
+    if (openToCompare(c, check, shape.ownFolder, shape.ownName, shown)) {
+        if (compareBlock(c, shape.ownBytes, shape.ownLen) && fill(c)) c.problem = MORE_AFTER;
+        // Its bytes are one file's: other line ends are a difference like any.
+        if (c.problem == MIXES) c.problem = DIFFERS;
+        endComparison(c, check, shown);
+    }
+    if (!check.there[shape.ownFolder]) return;
+    // Its folder goes to the judge whole: anything else there would too.
+    auto look = [&](const char* name) {
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, shape.ownName) == 0)
+            return;
+        layoutPath(check.layout, shape.ownFolder, name, shown);
+        std::printf("%s: not the layout's; its folder holds %s alone\n", shown, shape.ownName);
+        check.foreign = true;
+    };
+    const int err = platform::forEachFile(check.folders[shape.ownFolder], look);
+    if (err != 0) {
+        layoutPath(check.layout, shape.ownFolder, "", shown);
+        std::printf("%s: cannot be read (%s)\n", shown, std::strerror(err));
+        check.unreadable = true;
+    }
 }
 
-// Opens the layout's folders in dir, as checkNextFile reads them; false,
-// said, when one that is there cannot be read. count gets how many are open.
+// Opens the layout's folders, each in its parent's handle and, as a run
+// makes them, not following a link under its name; one that is not there,
+// or is no folder (said once), leaves its files missing. False, said, when
+// one cannot be read. count gets how many may be open.
 bool openLayoutFolders(Check& check, const char* dir, int& count)
 {
     const LayoutShape& shape = layoutShape(check.layout);
     count = 0;
     for (int f = 0; f < shape.folderCount; ++f) {
         check.there[f] = false;
+        count = f + 1;
         const int parent = shape.folders[f].parent;
         if (parent >= 0 && !check.there[parent]) continue;
-        char inSet[LAYOUT_PATH_ROOM], path[platform::PATH_ROOM];
+        const platform::Folder& up = parent < 0 ? *check.folder : check.folders[parent];
+        const platform::FolderMade found = platform::enterFolder(up, shape.folders[f].name, check.folders[f], false);
+        if (found.err == ENOENT) continue;
+        char inSet[LAYOUT_PATH_ROOM];
         layoutPath(check.layout, parent, shape.folders[f].name, inSet);
-        joinPath(path, dir, inSet);
-        const int err = platform::openFolder(path, check.folders[f]);
-        if (err == ENOENT) continue;
-        if (err != 0) {
-            sayError(err, "cannot read %s", path);
+        if (found.err == ELOOP || found.err == ENOTDIR) {
+            std::printf("%s: not a folder\n", inSet);
+            continue;
+        }
+        if (found.err != 0) {
+            char path[platform::PATH_ROOM];
+            joinPath(path, dir, inSet);
+            sayError(found.err, "cannot read %s", path);
             return false;
         }
         check.there[f] = true;
-        count = f + 1;
     }
     return true;
 }
@@ -302,5 +332,5 @@ int verifySet(const char* dir, bool quiet, Layout layout)
         std::printf("%d of %d files %s not the set\n", bad, files, bad == 1 ? "is" : "are");
     }
     if (check.unreadable) return 2;
-    return bad == 0 ? 0 : 1;
+    return bad == 0 && !check.foreign ? 0 : 1;
 }

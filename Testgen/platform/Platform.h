@@ -82,9 +82,10 @@ struct FolderMade {
 // on Windows), and only as a folder of this user's.
 FolderMade makeFolder(const char* dir, Folder& folder);
 // Opens folder name (one part of a path) in parent, made there if
-// missing, as makeFolder opens it, but also when it was there: a symbolic
-// link, link or junction under the name is refused either way.
-FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder);
+// missing (unless make is false: ENOENT), as makeFolder opens it, but also
+// when it was there: a symbolic link, link or junction under the name is
+// refused either way.
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make = true);
 
 // What a file is known by whatever its name: its volume (device) and its
 // index there (inode).

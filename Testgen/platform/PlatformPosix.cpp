@@ -79,12 +79,12 @@ void settle(Folder& folder, int fd, const struct stat& info)
     folder.fileMode = 0666 & ~mask;
 }
 
-// Makes folder name in the folder open as up, or with takeFound takes the
-// one there, and opens it there without following what stands under the
+// Makes folder name in the folder open as up (or with make false, does not),
+// or with takeFound takes the one there, and opens it there without following what stands under the
 // name; one it made must be this user's.
-FolderMade makeIn(int up, const char* name, bool takeFound, Folder& folder)
+FolderMade makeIn(int up, const char* name, bool make, bool takeFound, Folder& folder)
 {
-    int err = mkdirat(up, name, 0777) == 0 ? 0 : errno;
+    int err = !make ? EEXIST : mkdirat(up, name, 0777) == 0 ? 0 : errno;
     const bool made = err == 0;
     const bool found = err == EEXIST && takeFound;
     if (found) err = 0;
@@ -214,17 +214,17 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     const int up = open(parent, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
 #endif
     if (up < 0) return {errno, false, false};
-    const FolderMade result = makeIn(up, name, false, folder);
+    const FolderMade result = makeIn(up, name, true, false, folder);
     close(up);
     return result;
 }
 
-FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder)
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make)
 {
     folder.h = -1;
     folder.mine = false;
     folder.fileMode = 0;
-    return makeIn(fdOf(parent), name, true, folder);
+    return makeIn(fdOf(parent), name, make, true, folder);
 }
 
 Created createExclusive(const Folder& folder, const char* name)

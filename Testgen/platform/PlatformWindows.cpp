@@ -237,14 +237,14 @@ FolderMade makeFolder(const char* dir, Folder& folder)
     return {openFolderAt(wide, FILE_FLAG_OPEN_REPARSE_POINT, folder), true, false};
 }
 
-FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder)
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make)
 {
     folder.h = -1;
     wchar_t wide[PATH_ROOM];
     int err = 0;
     if (!pathIn(parent, name, wide, err)) return {err, false, false};
-    bool made = true;
-    if (!CreateDirectoryW(wide, nullptr)) {
+    bool made = make;
+    if (make && !CreateDirectoryW(wide, nullptr)) {
         const DWORD e = GetLastError();
         if (e != ERROR_ALREADY_EXISTS) return {errnoOf(e), false, false};
         made = false;

@@ -71,6 +71,17 @@ diff <(sort <<<"$others") <(cd "$dir" && find . -type f -exec sha256sum {} + | s
     fail "beside a problem's files: one of them changed"
 "$gen" --verify -q --layout=kattis "$dir" >/dev/null || fail "beside a problem's files: not the set"
 
+# Names shaped like temporary files of no file of the run's are not its own.
+for layout in plain polygon; do
+    dir=$work/shaped-$layout
+    mkdir -p "$dir/tests"
+    echo keep | tee "$dir/notes.txt.0123456789abcdef.tmp" >"$dir/tests/notes.0123456789abcdef.tmp"
+    run_in "$work" "$gen" -q -o "$dir" $([ "$layout" = plain ] || echo --layout="$layout")
+    [ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "$layout, beside shaped names: exit $status, $(head -c 200 "$work/stderr.txt")"
+    [ "$(cat "$dir/notes.txt.0123456789abcdef.tmp" "$dir/tests/notes.0123456789abcdef.tmp")" = "$(printf 'keep\nkeep')" ] ||
+        fail "$layout, beside shaped names: they were touched"
+done
+
 # --- the folder the layout owns holds nothing else ---------------------------
 # An older recipe's validator scripts: named, the run refused, nothing written.
 dir=$work/old-recipe
@@ -117,6 +128,28 @@ diff <(printf '%s\n' "data/sample/00.in: missing" "data/secret/07.in: differs at
     "input_validators/quorvandel/quorvandel-validator.cpp: has more after the last line" \
     "3 of $((COUNT + 1)) files are not the set") "$work/stdout.txt" >/dev/null ||
     fail "--verify of a damaged kattis folder: $(paste -sd '|' "$work/stdout.txt")"
+# A link in the place of a layout's folder is no folder of the set, as a run has it.
+mv "$work/polygon/tests" "$work/polygon/real"
+ln -s real "$work/polygon/tests"
+run_in "$work" "$gen" --verify --layout=polygon "$work/polygon"
+[ "$status" -eq 1 ] && [ "$(head -n 2 "$work/stdout.txt" | paste -sd '|')" = "tests: not a folder|tests/01: missing" ] ||
+    fail "--verify of a linked layout folder: exit $status, $(head -n 2 "$work/stdout.txt" | paste -sd '|')"
+# Kattis's files are LF alone; its validator's folder holds nothing else.
+dir=$work/kattis-crlf
+"$gen" -q -o "$dir" --layout=kattis
+sed 's/$/\r/' "$dir/data/secret/03.in" >"$work/crlf.in" && mv "$work/crlf.in" "$dir/data/secret/03.in"
+touch "$dir/input_validators/quorvandel/build"
+run_in "$work" "$gen" --verify --layout=kattis "$dir"
+[ "$status" -eq 1 ] || fail "--verify of CR LF and a foreign file in kattis: exit $status, not 1"
+diff <(printf '%s\n' "data/secret/03.in: mixes line ends at line 1" \
+    "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone" \
+    "1 of $((COUNT + 1)) files is not the set") "$work/stdout.txt" >/dev/null ||
+    fail "--verify of CR LF and a foreign file in kattis: $(paste -sd '|' "$work/stdout.txt")"
+rm "$dir/data/secret/03.in"
+"$gen" --test 3 --line-ends=lf >"$dir/data/secret/03.in"
+run_in "$work" "$gen" --verify --layout=kattis "$dir"
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone|all $((COUNT + 1)) files are the set" ] ||
+    fail "--verify of a foreign file alone in kattis: exit $status, $(paste -sd '|' "$work/stdout.txt")"
 rm -r "$work/cms/input"
 run_in "$work" "$gen" --verify --layout=cms "$work/cms"
 [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stdout.txt")" = "$COUNT of $COUNT files are not the set" ] &&

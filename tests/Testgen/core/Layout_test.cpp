@@ -56,6 +56,7 @@ TEST(Layout, KattisHoldsTheValidatorsSourceInAFolderOfItsOwn)
     ASSERT_GT(kattis.ownLen, 1000u);
     EXPECT_EQ(kattis.ownBytes[kattis.ownLen - 1], '\n');
     EXPECT_EQ(std::strlen(kattis.ownBytes), kattis.ownLen);
+    EXPECT_EQ(std::strchr(kattis.ownBytes, '\r'), nullptr) << "not LF alone, as the layout's files are";
     EXPECT_NE(std::strstr(kattis.ownBytes, "int main("), nullptr);
     for (const Layout other : {Layout::PLAIN, Layout::POLYGON, Layout::CMS}) {
         EXPECT_EQ(layoutShape(other).ownFolder, -1);
