@@ -42,15 +42,22 @@ for recipe in "$work"/recipe-*.sh; do
     (cd "$work/$name" && bash -euo pipefail "$recipe" >"$work/out.txt" 2>&1) || status=$?
     [ "$status" -eq 0 ] || fail "$name: exit $status: $(head -c 300 "$work/out.txt")"
     layouts=$((layouts + 1))
+    layout=$(grep -o -- '--layout=[a-z]*' "$recipe" | head -n 1 | cut -d = -f 2)
+    [ -n "$layout" ] || { fail "$name: no layout named"; continue; }
     hashes=$platform_manifest
-    if grep -q -- '--layout=kattis' "$recipe"; then
+    expected=$("$gen" --list --layout="$layout" | tail -n +2 | cut -f 2)
+    if [ "$layout" = kattis ]; then
         kattis=$work/$name
         hashes=$manifest
+        expected+=$'\n'input_validators/quorvandel/quorvandel-validator.cpp
     fi
-    # Whatever the layout: the set's files, each once, and nothing else but the validator's source.
-    diff <(cut -d ' ' -f 1 "$hashes" | sort) \
-        <(cd "$work/$name" && find . -type f ! -name '*.cpp' -exec sha256sum {} + | cut -d ' ' -f 1 | sort) >/dev/null ||
-        fail "$name: the folder does not hold exactly the set: $(cd "$work/$name" && find . -type f | sort | head -5 | paste -sd ' ')"
+    # The layout's files under its names, and nothing else; each test's bytes under its own name.
+    out=$(grep -o -- '-o [^ ]*' "$recipe" | head -n 1 | cut -d ' ' -f 2)
+    diff <(sed "s|^|$out/|" <<<"$expected" | sort) <(cd "$work/$name" && find . -type f | sed 's|^\./||' | sort) >/dev/null ||
+        fail "$name: not the layout's files: $(cd "$work/$name" && find . -type f | sort | head -5 | paste -sd ' ')"
+    diff <(cut -d ' ' -f 1 "$hashes") \
+        <(cd "$work/$name/$out" && "$gen" --list --layout="$layout" | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) >/dev/null ||
+        fail "$name: not the set's bytes under the tests' names"
 done
 [ -n "$kattis" ] || fail "no block writes the Kattis layout"
 
