@@ -34,6 +34,10 @@ struct LayoutShape {
     std::size_t ownLen;
 };
 
+// How a run and --verify say an entry (its path, then the own file's name)
+// in the folder that a layout owns that is not that file.
+constexpr char NOT_OWN_FILE[] = "%s: not the layout's; its folder holds %s alone";
+
 const LayoutShape& layoutShape(Layout layout);
 // The layout a command line names ("kattis", "polygon", "cms"); false for
 // any other name.

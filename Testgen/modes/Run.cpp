@@ -32,7 +32,7 @@ bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
             return;
         char path[platform::PATH_ROOM];
         runPath(run, folderIndex, name, path);
-        say("%s: not the layout's; its folder holds %s alone", path, shape.ownName);
+        say(NOT_OWN_FILE, path, shape.ownName);
         only = false;
     };
     const int err = platform::forEachFile(run.folders[folderIndex], look);

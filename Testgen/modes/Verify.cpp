@@ -242,7 +242,8 @@ void checkOwnFile(Check& check)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, shape.ownName) == 0)
             return;
         layoutPath(check.layout, shape.ownFolder, name, shown);
-        std::printf("%s: not the layout's; its folder holds %s alone\n", shown, shape.ownName);
+        std::printf(NOT_OWN_FILE, shown, shape.ownName);
+        std::putchar('\n');
         check.foreign = true;
     };
     const int err = platform::forEachFile(check.folders[shape.ownFolder], look);
