@@ -42,11 +42,6 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
-const platform::Folder& folderAt(const RunSettings& run, int folderIndex)
-{
-    return folderIndex < 0 ? run.folder : run.folders[folderIndex];
-}
-
 // A test file that did not get written whole, or a name that does not lead
 // to the run's file, must not be left looking valid, nor the run reported
 // as a success: said once, doing "write" or "check" what stands under name
@@ -74,10 +69,20 @@ bool fail(const RunSettings& run, const char* doing, int folderIndex, const char
 // written through.
 [[noreturn]] void failCheck(const RunSettings& run, int folderIndex, const char* fileName, Replacement& file)
 {
-    Outcome o = beginReplace(file, folderAt(run, folderIndex), fileName);
+    Outcome o = beginReplace(file, runFolder(run, folderIndex), fileName);
     if (done(o)) o = commitReplace(file);
     if (!done(o)) fail(run, "write", folderIndex, fileName, file, o);
     std::exit(1);
+}
+
+// After the bytes went to r's temporary file: renamed into place if all
+// were put, or else given up, failed with err (the errno of the put).
+Outcome endReplace(Replacement& r, bool put, int err)
+{
+    if (put) return commitReplace(r);
+    Outcome o = abandonReplace(r);
+    o.err = err;
+    return o;
 }
 
 // Compares what a file holds, from where it was read to, with the bytes
@@ -184,7 +189,7 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     if (!make && !checkTest()) failCheck(run, at, fileName, written);
     // The bytes go to a temporary file, renamed into place once complete: the
     // test's name never holds part of a test.
-    Outcome o = beginReplace(written, folderAt(run, at), fileName);
+    Outcome o = beginReplace(written, runFolder(run, at), fileName);
     if (!done(o)) return fail(run, "write", at, fileName, written, o);
     auto write = [&written](const char* data, std::size_t len) {
         return writeToStream(written.stream, data, len);
@@ -196,14 +201,8 @@ bool writeTestFile(int testNum, bool make, const RunSettings& run, Replacement& 
     } else if (!putTest(write, run.ends)) {
         made = Made::REFUSED;
     }
-    if (made != Made::PUT) {
-        const int err = errno;
-        o = abandonReplace(written);
-        if (made == Made::BROKEN_LIMIT) failCheck(run, at, fileName, written);
-        o.err = err;
-        return fail(run, "write", at, fileName, written, o);
-    }
-    o = commitReplace(written);
+    o = endReplace(written, made == Made::PUT, errno);
+    if (made == Made::BROKEN_LIMIT) failCheck(run, at, fileName, written);
     return done(o) || fail(run, "write", at, fileName, written, o);
 }
 
@@ -265,6 +264,21 @@ void runPath(const RunSettings& run, int folderIndex, const char* name, char (&p
     joinPath(path, run.folderName, inSet);
 }
 
+void runFolderPath(const RunSettings& run, int folderIndex, char (&path)[platform::PATH_ROOM])
+{
+    if (folderIndex < 0) {
+        std::snprintf(path, sizeof path, "%s", run.folderName);
+        return;
+    }
+    const LayoutFolder& f = layoutShape(run.layout).folders[folderIndex];
+    runPath(run, f.parent, f.name, path);
+}
+
+const platform::Folder& runFolder(const RunSettings& run, int folderIndex)
+{
+    return folderIndex < 0 ? run.folder : run.folders[folderIndex];
+}
+
 bool printTest(int testNum, const RunSettings& run, Replacement& written)
 {
     return writeTestFile(testNum, false, run, written) &&
@@ -301,16 +315,11 @@ bool checkWritten(const RunSettings& run, Replacement* written, Replacement* own
 bool printOwnFile(const RunSettings& run, Replacement& own)
 {
     const LayoutShape& shape = layoutShape(run.layout);
-    Outcome o = beginReplace(own, folderAt(run, shape.ownFolder), shape.ownName);
+    Outcome o = beginReplace(own, runFolder(run, shape.ownFolder), shape.ownName);
     if (done(o)) {
         errno = 0;
-        if (writeToStream(own.stream, shape.ownBytes, shape.ownLen)) {
-            o = commitReplace(own);
-        } else {
-            const int err = errno;
-            o = abandonReplace(own);
-            o.err = err;
-        }
+        const bool put = writeToStream(own.stream, shape.ownBytes, shape.ownLen);
+        o = endReplace(own, put, errno);
     }
     return done(o) || fail(run, "write", shape.ownFolder, shape.ownName, own, o);
 }

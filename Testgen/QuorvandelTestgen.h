@@ -30,6 +30,10 @@ struct RunSettings {
 // name in the layout's folder folderIndex (-1: the run's folder), as the
 // user named the run's folder: how messages name the run's files.
 void runPath(const RunSettings& run, int folderIndex, const char* name, char (&path)[platform::PATH_ROOM]);
+// The same of the folder folderIndex itself.
+void runFolderPath(const RunSettings& run, int folderIndex, char (&path)[platform::PATH_ROOM]);
+// The opened folder folderIndex of the layout (-1: the run's folder).
+const platform::Folder& runFolder(const RunSettings& run, int folderIndex);
 
 int rand30();
 void genTest(int n_, int k_, int q_);

@@ -38,7 +38,7 @@ bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
     const int err = platform::forEachFile(run.folders[folderIndex], look);
     if (err != 0) {
         char path[platform::PATH_ROOM];
-        runPath(run, shape.folders[folderIndex].parent, shape.folders[folderIndex].name, path);
+        runFolderPath(run, folderIndex, path);
         sayError(err, "cannot read %s", path);
         return false;
     }
@@ -53,11 +53,10 @@ bool openLayoutFolders(RunSettings& run, int& count)
     const LayoutShape& shape = layoutShape(run.layout);
     for (count = 0; count < shape.folderCount; ++count) {
         const LayoutFolder& f = shape.folders[count];
-        const platform::Folder& parent = f.parent < 0 ? run.folder : run.folders[f.parent];
-        const platform::FolderMade made = platform::enterFolder(parent, f.name, run.folders[count]);
+        const platform::FolderMade made = platform::enterFolder(runFolder(run, f.parent), f.name, run.folders[count]);
         if (made.err != 0) {
             char path[platform::PATH_ROOM];
-            runPath(run, f.parent, f.name, path);
+            runFolderPath(run, count, path);
             sayError(made.err, made.made || made.found ? "cannot use %s" : "cannot create %s", path);
             return false;
         }
@@ -88,12 +87,8 @@ void removeRunLeftovers(const RunSettings& run)
             return isTestNameIn(run.layout, f, name, len) || isOwnName(shape, f, name, len);
         };
         char path[platform::PATH_ROOM];
-        if (f < 0) {
-            std::snprintf(path, sizeof path, "%s", run.folderName);
-        } else {
-            runPath(run, shape.folders[f].parent, shape.folders[f].name, path);
-        }
-        removeLeftovers(f < 0 ? run.folder : run.folders[f], path, isTarget);
+        runFolderPath(run, f, path);
+        removeLeftovers(runFolder(run, f), path, isTarget);
     }
 }
 
