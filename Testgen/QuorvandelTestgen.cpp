@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/TextLineEnd.h"
 #include "core/Coords.h"
 #include "core/RuntimeRand.h"
+#include "core/TextLineEnd.h"
 #include "io/Report.h"
 #include "io/SafeReplace.h"
 #include "pass/Formatter.h"
@@ -47,8 +47,8 @@ bool checkRows(const int (*rows)[DIM], int count)
 // as a success: said once, doing "write" or "check" what stands under name
 // in the layout's folder folderIndex, with the temporary file of file that
 // could not be removed, if so; false for the caller to pass on.
-bool fail(const RunSettings& run, const char* doing, int folderIndex, const char* name, const Replacement& file,
-          const Outcome& o)
+bool fail(const RunSettings& run, const char* doing, int folderIndex, const char* name,
+          const Replacement& file, const Outcome& o)
 {
     char path[platform::PATH_ROOM];
     runPath(run, folderIndex, name, path);

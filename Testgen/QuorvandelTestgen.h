@@ -78,12 +78,13 @@ bool printTest(int testNum);
 // printTest of test testNum of the plan, made while it is written (the
 // generator where the test's draws begin), its checks on each chunk of rows.
 bool printPlanTest(int testNum, const RunSettings& run, Replacement& written);
-// Whether the names of tests 0 to numTests, printed with printPlanTest into
-// written (and the layout's own file, printed into own), all lead to complete files of the set, as the last look before
-// a run's success line: a name that leads to another file (another run's,
-// at the same time) is taken only with the very bytes of its test, made
-// again, after which every name is looked at once more. Says what it
-// finds; the store and the generator change.
+// Whether the names of tests 0 to numTests, printed with printPlanTest
+// into written (and the layout's own file, printed into own), all lead to
+// complete files of the set, as the last look before a run's success line:
+// a name that leads to another file (another run's, at the same time) is
+// taken only with the very bytes of its test, made again, after which every
+// name is looked at once more. Says what it finds; the store and the
+// generator change.
 bool checkWritten(const RunSettings& run, Replacement* written, Replacement* own = nullptr);
 // The layout's own file, written as a test is, into own; checkWritten
 // checks it with the tests.

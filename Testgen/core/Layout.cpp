@@ -70,7 +70,8 @@ void layoutPath(Layout layout, int folderIndex, const char* name, char (&path)[L
     std::size_t len = 0;
     path[0] = '\0';
     while (depth > 0 && len < sizeof path) {
-        const int wrote = std::snprintf(path + len, sizeof path - len, "%s/", shape.folders[chain[--depth]].name);
+        const int wrote =
+            std::snprintf(path + len, sizeof path - len, "%s/", shape.folders[chain[--depth]].name);
         len += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
     }
     if (len < sizeof path) std::snprintf(path + len, sizeof path - len, "%s", name);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/TextLineEnd.h"
 #include "PlanSize.h"
+#include "core/TextLineEnd.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -112,7 +112,8 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             break;
         case LAYOUT:
             r.layoutName = name;
-            if (!layoutNamed(value, r.line.layout)) usageError(r, "invalid layout '%s' (%s)", value, o.valueName);
+            if (!layoutNamed(value, r.line.layout))
+                usageError(r, "invalid layout '%s' (%s)", value, o.valueName);
             break;
         case LINE_ENDS:
             r.endsName = name;

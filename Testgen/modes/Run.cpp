@@ -28,7 +28,8 @@ bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
         const std::size_t len = std::strlen(name);
         const std::size_t target = tempTarget(name);
-        if (isOwnName(shape, folderIndex, name, len) || (target > 0 && isOwnName(shape, folderIndex, name, target)))
+        if (isOwnName(shape, folderIndex, name, len) ||
+            (target > 0 && isOwnName(shape, folderIndex, name, target)))
             return;
         char path[platform::PATH_ROOM];
         runPath(run, folderIndex, name, path);
@@ -53,7 +54,8 @@ bool openLayoutFolders(RunSettings& run, int& count)
     const LayoutShape& shape = layoutShape(run.layout);
     for (count = 0; count < shape.folderCount; ++count) {
         const LayoutFolder& f = shape.folders[count];
-        const platform::FolderMade made = platform::enterFolder(runFolder(run, f.parent), f.name, run.folders[count]);
+        const platform::FolderMade made =
+            platform::enterFolder(runFolder(run, f.parent), f.name, run.folders[count]);
         if (made.err != 0) {
             char path[platform::PATH_ROOM];
             runFolderPath(run, count, path);

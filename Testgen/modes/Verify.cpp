@@ -239,7 +239,8 @@ void checkOwnFile(Check& check)
     if (!check.there[shape.ownFolder]) return;
     // Its folder goes to the judge whole: anything else there would too.
     auto look = [&](const char* name) {
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strcmp(name, shape.ownName) == 0)
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+            std::strcmp(name, shape.ownName) == 0)
             return;
         layoutPath(check.layout, shape.ownFolder, name, shown);
         std::printf(NOT_OWN_FILE, shown, shape.ownName);
@@ -268,7 +269,8 @@ bool openLayoutFolders(Check& check, const char* dir, int& count)
         const int parent = shape.folders[f].parent;
         if (parent >= 0 && !check.there[parent]) continue;
         const platform::Folder& up = parent < 0 ? *check.folder : check.folders[parent];
-        const platform::FolderMade found = platform::enterFolder(up, shape.folders[f].name, check.folders[f], false);
+        const platform::FolderMade found =
+            platform::enterFolder(up, shape.folders[f].name, check.folders[f], false);
         if (found.err == ENOENT) continue;
         char inSet[LAYOUT_PATH_ROOM];
         layoutPath(check.layout, parent, shape.folders[f].name, inSet);

@@ -23,10 +23,10 @@ TEST(Layout, PutsEachTestWhereItsJudgeLooksForIt)
         int test;
         const char* path;
     } cases[] = {
-        {Layout::PLAIN, 0, "Quorvandel.00.in"},   {Layout::PLAIN, numTests, "Quorvandel.20.in"},
-        {Layout::KATTIS, 0, "data/sample/00.in"}, {Layout::KATTIS, 1, "data/secret/01.in"},
+        {Layout::PLAIN, 0, "Quorvandel.00.in"},          {Layout::PLAIN, numTests, "Quorvandel.20.in"},
+        {Layout::KATTIS, 0, "data/sample/00.in"},        {Layout::KATTIS, 1, "data/secret/01.in"},
         {Layout::KATTIS, numTests, "data/secret/20.in"}, {Layout::POLYGON, 0, "tests/01"},
-        {Layout::POLYGON, numTests, "tests/21"},  {Layout::CMS, 0, "input/input0.txt"},
+        {Layout::POLYGON, numTests, "tests/21"},         {Layout::CMS, 0, "input/input0.txt"},
         {Layout::CMS, numTests, "input/input20.txt"},
     };
     for (const auto& c : cases) EXPECT_EQ(pathOf(c.layout, c.test), c.path) << c.test;
