@@ -54,6 +54,8 @@ bool fail(const RunSettings& run, const char* doing, int folderIndex, const char
     runPath(run, folderIndex, name, path);
     if (o.replaced) {
         say("%s was replaced by another program during the run", path);
+    } else if (o.changing) {
+        say("%s was replaced more than %d times during the final check", path, MAX_NAME_CHANGES);
     } else {
         sayError(o.err, "cannot %s %s", doing, path);
     }
@@ -225,32 +227,38 @@ int holdsTest(std::FILE* file, int testNum, bool make, LineEnd ends)
 // Success means that every name leads to a complete file of the set, and
 // that each still did at the last look, which is quick: where a name led
 // to another file (another run's, at the same time) whose bytes had to be
-// compared, all are looked at once more after that. own, if any, is the
-// layout's own file, checked after the tests.
+// compared, all are looked at once more after that, until a look finds
+// nothing new. own, if any, is the layout's own file, checked after the
+// tests.
 bool checkWrittenFiles(const RunSettings& run, Replacement* written, int first, int last, bool make,
                        Replacement* own)
 {
     const LayoutShape& shape = layoutShape(run.layout);
     const int end = own != nullptr ? last + 1 : last;
-    bool compared = false;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Ends, as each comparison is of a file new to its name, and each name
+    // takes so many.
+    for (bool compared = true; compared;) {
+        compared = false;
         for (int test = first; test <= end; ++test) {
             const bool isOwn = test > last;
             Replacement& file = isOwn ? *own : written[test - first];
-            const Outcome o = pass == 1 ? checkStillSeen(file) : checkReplaced(file, [&](std::FILE* f) {
-                if (!isOwn) return holdsTest(f, test, make, run.ends);
-                FileMatch m = {f, true};
-                matchNext(m, shape.ownBytes, shape.ownLen);
-                return matchEnd(m);
-            });
-            compared = compared || file.seenByBytes;
+            bool read = false;
+            const Outcome o = checkReplaced(
+                file,
+                [&](std::FILE* f) {
+                    if (!isOwn) return holdsTest(f, test, make, run.ends);
+                    FileMatch m = {f, true};
+                    matchNext(m, shape.ownBytes, shape.ownLen);
+                    return matchEnd(m);
+                },
+                read);
+            compared = compared || read;
             if (!done(o)) {
                 char fileName[32];
                 const int at = isOwn ? shape.ownFolder : testPlace(run.layout, test, fileName);
                 return fail(run, "check", at, file.target, file, o);
             }
         }
-        if (!compared) break;
     }
     return true;
 }

@@ -80,8 +80,7 @@ Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char*
     r.folder = &folder;
     r.stream = nullptr;
     r.hold = platform::NO_HOLD;
-    r.seen = platform::NO_HOLD.id;
-    r.seenByBytes = false;
+    r.otherCount = 0;
     r.active = 0;
     r.next = nullptr;
     r.temp[0] = '\0';
@@ -97,7 +96,7 @@ Outcome beginReplace(Replacement& r, const platform::Folder& folder, const char*
         const platform::Created c = platform::createExclusive(folder, r.temp);
         r.stream = c.stream;
         r.hold = c.hold;
-        made = {c.err, false, c.removeErr};
+        made = {c.err, false, c.removeErr, false};
         if (r.stream != nullptr) activate(r);
         platform::releaseStopSignals();
         if (r.stream != nullptr) return DONE;
@@ -127,6 +126,12 @@ Outcome commitReplace(Replacement& r)
         if (look.err == 0 && !look.same) o = REPLACED;
     }
     if (o.replaced) {
+        // A look that failed can pass for nothing there: if the file
+        // stands under its name after all, it is removed, or said.
+        const platform::Look look = platform::isFile(*r.folder, r.temp, r.hold.id);
+        o.removeErr = look.err != 0 ? look.err
+                      : look.same   ? platform::removeHeld(*r.folder, r.temp, r.hold)
+                                    : 0;
         endActive(r);
         return o;
     }
@@ -150,14 +155,23 @@ Outcome abandonReplace(Replacement& r)
     return o;
 }
 
-Outcome checkStillSeen(const Replacement& r)
+bool isKnown(const Replacement& r, const platform::FileId& id)
 {
-    const platform::Look look = platform::isFile(*r.folder, r.target, r.seen);
-    if (look.err != 0) return failedWith(look.err);
-    return look.same ? DONE : REPLACED;
+    const auto same = [&id](const platform::FileId& x) {
+        return x.volume == id.volume && x.index == id.index;
+    };
+    if (same(r.hold.id)) return true;
+    for (int i = 0; i < r.otherCount; ++i) {
+        if (same(r.others[i].id)) return true;
+    }
+    return false;
 }
 
-void releaseReplace(Replacement& r) { platform::releaseHold(r.hold); }
+void releaseReplace(Replacement& r)
+{
+    platform::releaseHold(r.hold);
+    while (r.otherCount > 0) platform::releaseHold(r.others[--r.otherCount]);
+}
 
 void stopIfSignalled()
 {

@@ -40,6 +40,12 @@ constexpr int PATH_ROOM = 4096;
 // The longest name of an entry in a folder, its terminating zero included.
 constexpr int NAME_ROOM = 256;
 
+// What a file is known by whatever its name: its volume (device) and its
+// index there (inode).
+struct FileId {
+    unsigned long long volume, index;
+};
+
 // A folder opened once, at the start, and worked in through its handle:
 // renaming it, or putting something else under its path, changes nothing of
 // where the calls below act. On Windows it cannot be renamed or removed
@@ -52,6 +58,9 @@ struct Folder {
     // The permissions a new file gets (POSIX: 0666 less the umask, read
     // when the folder is opened).
     unsigned int fileMode;
+    // What the folder opened is known by, so that its name can be checked
+    // to lead to it still.
+    FileId id;
 #ifdef _WIN32
     // Its final path, which the names are joined to.
     wchar_t path[PATH_ROOM];
@@ -87,12 +96,6 @@ FolderMade makeFolder(const char* dir, Folder& folder);
 // refused either way.
 FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make = true);
 
-// What a file is known by whatever its name: its volume (device) and its
-// index there (inode).
-struct FileId {
-    unsigned long long volume, index;
-};
-
 // What tells other processes that a file created by createExclusive is
 // still in use by a live process: an exclusive lock on POSIX, an open handle
 // on Windows; and what the file is known by. Held from creation until
@@ -118,6 +121,12 @@ struct Created {
 // it; try another. A file made and then given up is removed again.
 Created createExclusive(const Folder& folder, const char* name);
 void releaseHold(FileHold& hold);
+// Keeps the file that stream reads, known by id, known so for as long as
+// kept holds it (POSIX: a descriptor stays open, so that its inode cannot
+// go to another file; Windows, whose file index carries a sequence number,
+// lets go of it, so that others may replace it): 0 or errno. releaseHold
+// lets go of it.
+int keepFile(std::FILE* stream, const FileId& id, FileHold& kept);
 // Gives the held file the permissions any new file gets in folder
 // (POSIX): 0 or errno.
 int publishHeld(const Folder& folder, const FileHold& hold);
@@ -134,6 +143,19 @@ struct Look {
 // Whether name in folder, not followed, is the file id. Async-signal-safe
 // on POSIX.
 Look isFile(const Folder& folder, const char* name, const FileId& id);
+// What a look at a name found: whether anything is there, whether it is a
+// regular file of this user's of one link (what a run's own files are),
+// and what it is known by; or the errno of the look.
+struct Found {
+    int err;
+    bool there;
+    bool ownPlain;
+    FileId id;
+};
+// name in folder, not followed. Async-signal-safe on POSIX.
+Found findEntry(const Folder& folder, const char* name);
+// path, a symbolic link there followed once, as openFolder follows it.
+Found findPath(const char* path);
 // A file opened for reading as a binary stream, and what it is known by;
 // or nullptr, with the errno of a failure, or with err 0 and other set
 // where the name leads to what the call does not open, or to nothing.
@@ -162,8 +184,12 @@ int removeIfAbandoned(const Folder& folder, const char* name);
 // when the listing fails part way.
 int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit);
 // Opens name in folder only if it is a regular file, following a symbolic
-// link, and never opens anything else (a FIFO, a device), which is other;
-// nothing there is ENOENT.
+// link, and never opens anything else (a FIFO, a device, a folder), which is
+// other, even while the name changes: what is opened is the very file that
+// was looked at (Linux: through an O_PATH descriptor; elsewhere, and
+// without /proc, a look, a non-blocking open and a look at what was opened,
+// which a name swapped in between can still lead to a device's open).
+// Nothing there is ENOENT.
 Opened openRegularFile(const Folder& folder, const char* name);
 
 // Writes all len bytes at data to binary stream, which nothing is written

@@ -68,10 +68,17 @@ FileId idOf(const struct stat& info)
 
 bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
 
+// What a run's own files are: nobody else's, and no other name for them.
+bool isOwnPlain(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
+}
+
 // The folder's settings, read when it is opened.
 void settle(Folder& folder, int fd, const struct stat& info)
 {
     folder.h = fd;
+    folder.id = idOf(info);
     // Writable by nobody else: nobody else can have taken a name there.
     folder.mine = info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     const mode_t mask = umask(0);
@@ -108,6 +115,24 @@ FolderMade makeIn(int up, const char* name, bool make, bool takeFound, Folder& f
     }
     settle(folder, fd, info);
     return {0, made, found};
+}
+
+// The descriptor fd, opened for reading, as a stream, if it is the regular
+// file seen; other if it is anything else.
+Opened readOpened(int fd, const struct stat& seen)
+{
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), idOf(seen))) {
+        close(fd);
+        return {nullptr, {0, 0}, 0, true};
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        close(fd);
+        return {nullptr, {0, 0}, err, false};
+    }
+    return {f, idOf(info), 0, false};
 }
 
 // Where locks do not work at all (some network file systems), a file
@@ -281,6 +306,14 @@ void releaseHold(FileHold& hold)
     hold = NO_HOLD;
 }
 
+int keepFile(std::FILE* stream, const FileId& id, FileHold& kept)
+{
+    const int fd = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    kept = {fd, id};
+    return 0;
+}
+
 int publishHeld(const Folder& folder, const FileHold& hold)
 {
     return fchmod(fdOf(hold), static_cast<mode_t>(folder.fileMode)) == 0 ? 0 : errno;
@@ -290,10 +323,23 @@ void settleHeld(FileHold&) {}
 
 Look isFile(const Folder& folder, const char* name, const FileId& id)
 {
+    const Found now = findEntry(folder, name);
+    return {now.err, now.there && sameId(id, now.id)};
+}
+
+Found findEntry(const Folder& folder, const char* name)
+{
     struct stat now = {};
     if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return {errno == ENOENT ? 0 : errno, false};
-    return {0, sameId(id, idOf(now))};
+        return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
+    return {0, true, isOwnPlain(now), idOf(now)};
+}
+
+Found findPath(const char* path)
+{
+    struct stat now = {};
+    if (stat(path, &now) != 0) return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
+    return {0, true, isOwnPlain(now), idOf(now)};
 }
 
 Opened openOwnFile(const Folder& folder, const char* name)
@@ -307,7 +353,7 @@ Opened openOwnFile(const Folder& folder, const char* name)
     struct stat info = {};
     if (fstat(fd, &info) != 0) {
         o = {nullptr, {0, 0}, errno, false};
-    } else if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1) {
+    } else if (isOwnPlain(info)) {
         o = {fdopen(fd, "rb"), idOf(info), 0, false};
         if (o.stream == nullptr) o.err = errno;
     }
@@ -334,16 +380,15 @@ int removeIfAbandoned(const Folder& folder, const char* name)
 {
     // Looked at before it is opened: what is not this user's plain file of
     // one link is none of this program's leftovers, and is left alone unsaid.
-    struct stat seen = {};
-    if (fstatat(fdOf(folder), name, &seen, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISREG(seen.st_mode) || seen.st_uid != geteuid() || seen.st_nlink != 1) return 0;
+    const Found seen = findEntry(folder, name);
+    if (seen.err != 0 || !seen.there || !seen.ownPlain) return seen.err;
     const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ELOOP ? 0 : errno;
     int err = 0;
     struct stat own = {};
     if (fstat(fd, &own) != 0) {
         err = errno;
-    } else if (!sameId(idOf(own), idOf(seen))) {
+    } else if (!sameId(idOf(own), seen.id)) {
         // Replaced since the look: looked at again by the next run.
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Held by a live run; or, where locks do not work, never known to be dead.
@@ -388,26 +433,42 @@ int forEachFile(const Folder& folder, FunctionRef<void(const char* name)> visit)
 Opened openRegularFile(const Folder& folder, const char* name)
 {
     const Opened other = {nullptr, {0, 0}, 0, true};
-    // Looked at first, so that a FIFO or a device is never opened: opening
-    // one may block, or act (a tape, a terminal).
+#ifdef __linux__
+    // A descriptor of the file itself, which opens nothing (a FIFO or a
+    // device, opened, may block, or act: a tape, a terminal); the regular
+    // file it stands for is then opened as that very file, through /proc,
+    // with no second lookup of the name.
+    const int at = openat(fdOf(folder), name, O_PATH | O_CLOEXEC);
+    if (at < 0) return {nullptr, {0, 0}, errno, false};
     struct stat seen = {};
-    if (fstatat(fdOf(folder), name, &seen, 0) != 0) return {nullptr, {0, 0}, errno, false};
-    if (!S_ISREG(seen.st_mode)) return other;
-    // Non-blocking all the same, against a FIFO put there since the look.
-    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, {0, 0}, errno, false};
-    struct stat info = {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), idOf(seen))) {
-        close(fd);
-        return other;
+    const int lookErr = fstat(at, &seen) != 0 ? errno : 0;
+    if (lookErr != 0 || !S_ISREG(seen.st_mode)) {
+        close(at);
+        return lookErr != 0 ? Opened{nullptr, {0, 0}, lookErr, false} : other;
     }
-    std::FILE* f = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
-    if (f == nullptr) {
-        const int err = errno;
-        close(fd);
-        return {nullptr, {0, 0}, err, false};
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", at);
+    const int fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int err = fd < 0 ? errno : 0;
+    close(at);
+    if (fd >= 0) return readOpened(fd, seen);
+    // Without /proc (a bare chroot): the look and open below.
+    if (err != ENOENT) return {nullptr, {0, 0}, err, false};
+#endif
+    // Looked at first, so that a FIFO or a device is never opened but where
+    // the name is swapped between the look and the open.
+    struct stat look = {};
+    if (fstatat(fdOf(folder), name, &look, 0) != 0) return {nullptr, {0, 0}, errno, false};
+    if (!S_ISREG(look.st_mode)) return other;
+    // Non-blocking, against a FIFO put there since the look.
+    const int opened = openat(fdOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) return {nullptr, {0, 0}, errno, false};
+    if (fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int failed = errno;
+        close(opened);
+        return {nullptr, {0, 0}, failed, false};
     }
-    return {f, idOf(info), 0, false};
+    return readOpened(opened, look);
 }
 
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)

@@ -126,19 +126,36 @@ int retryWhileHeld(Attempt attempt)
     }
 }
 
-// The file under wide path, not followed, opened to be looked at only,
-// whoever else has it open.
-HANDLE openToLook(const wchar_t* wide)
-{
-    return CreateFileW(wide, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
-}
-
 FileId idOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
     return {info.dwVolumeSerialNumber,
             (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// A plain file of one link: what a run's own files are.
+bool isOwnPlain(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           info.nNumberOfLinks == 1;
+}
+
+// What stands under wide path, opened to be looked at only, with flags
+// (FILE_FLAG_OPEN_REPARSE_POINT: not followed).
+Found findAt(const wchar_t* wide, DWORD flags)
+{
+    const HANDLE h =
+        CreateFileW(wide, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        return {e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e), false, false, {0, 0}};
+    }
+    BY_HANDLE_FILE_INFORMATION now;
+    const Found found = GetFileInformationByHandle(h, &now)
+                            ? Found{0, true, isOwnPlain(now), idOf(now)}
+                            : Found{errnoOf(GetLastError()), false, false, {0, 0}};
+    CloseHandle(h);
+    return found;
 }
 
 bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
@@ -180,6 +197,7 @@ int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)
         return err;
     }
     folder.h = static_cast<long long>(reinterpret_cast<intptr_t>(h));
+    folder.id = idOf(info);
     return 0;
 }
 
@@ -307,6 +325,12 @@ void releaseHold(FileHold& hold)
     hold = NO_HOLD;
 }
 
+int keepFile(std::FILE*, const FileId& id, FileHold& kept)
+{
+    kept = {NO_HOLD.h, id};
+    return 0;
+}
+
 int publishHeld(const Folder&, const FileHold&) { return 0; }
 
 void settleHeld(FileHold& hold)
@@ -318,19 +342,24 @@ void settleHeld(FileHold& hold)
 
 Look isFile(const Folder& folder, const char* name, const FileId& id)
 {
+    const Found now = findEntry(folder, name);
+    return {now.err, now.there && sameId(id, now.id)};
+}
+
+Found findEntry(const Folder& folder, const char* name)
+{
     wchar_t wide[PATH_ROOM];
     int err = 0;
-    if (!pathIn(folder, name, wide, err)) return {err, false};
-    const HANDLE h = openToLook(wide);
-    if (h == INVALID_HANDLE_VALUE) {
-        const DWORD e = GetLastError();
-        return {e == ERROR_FILE_NOT_FOUND ? 0 : errnoOf(e), false};
-    }
-    BY_HANDLE_FILE_INFORMATION now;
-    const Look look = GetFileInformationByHandle(h, &now) ? Look{0, sameId(idOf(now), id)}
-                                                          : Look{errnoOf(GetLastError()), false};
-    CloseHandle(h);
-    return look;
+    if (!pathIn(folder, name, wide, err)) return {err, false, false, {0, 0}};
+    return findAt(wide, FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+Found findPath(const char* path)
+{
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!widen(path, wide, PATH_ROOM, err)) return {err, false, false, {0, 0}};
+    return findAt(wide, 0);
 }
 
 Opened openOwnFile(const Folder& folder, const char* name)
@@ -351,8 +380,7 @@ Opened openOwnFile(const Folder& folder, const char* name)
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info)) {
         o = {nullptr, {0, 0}, errnoOf(GetLastError()), false};
-    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-               info.nNumberOfLinks == 1) {
+    } else if (isOwnPlain(info)) {
         const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
         std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
         if (f != nullptr) return {f, idOf(info), 0, false};
@@ -436,19 +464,35 @@ Opened openRegularFile(const Folder& folder, const char* name)
     Opened o = {nullptr, {0, 0}, 0, false};
     wchar_t wide[PATH_ROOM];
     if (!pathIn(folder, name, wide, o.err)) return o;
-    std::FILE* f = _wfopen(wide, L"rb");
-    if (f == nullptr) {
-        o.err = errno;
+    // Folders open too, so that one is told as what it is; the sharing is
+    // the runtime's own for a file it opens to read.
+    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        o.other = isFolder(wide);
+        if (!o.other) o.err = errnoOf(e);
         return o;
     }
-    struct _stat info;
-    if (_fstat(_fileno(f), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-        std::fclose(f);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(h);
         o.other = true;
         return o;
     }
-    o.stream = f;
-    return o;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
+    if (f == nullptr) {
+        o.err = errno != 0 ? errno : EIO;
+        if (fd != -1) {
+            _close(fd);
+        } else {
+            CloseHandle(h);
+        }
+        return o;
+    }
+    return {f, idOf(info), 0, false};
 }
 
 bool writeAll(std::FILE* stream, const char* data, std::size_t len)

@@ -18,12 +18,13 @@
 // Outcomes compared and shown whole.
 bool operator==(const Outcome& x, const Outcome& y)
 {
-    return x.err == y.err && x.replaced == y.replaced && x.removeErr == y.removeErr;
+    return x.err == y.err && x.replaced == y.replaced && x.removeErr == y.removeErr &&
+           x.changing == y.changing;
 }
 std::ostream& operator<<(std::ostream& out, const Outcome& o)
 {
     return out << "{err " << o.err << (o.replaced ? ", replaced" : "") << ", removeErr " << o.removeErr
-               << "}";
+               << (o.changing ? ", changing" : "") << "}";
 }
 
 namespace {
@@ -97,8 +98,11 @@ TEST_F(Replace, NameHoldsTheOldFileUntilTheNewOneIsComplete)
         EXPECT_EQ(readFile("Quorvandel.01.in"), "new\n");
         EXPECT_EQ(modeOf("Quorvandel.01.in"), 0644u) << "not what a new file gets under umask 022";
         EXPECT_EQ(folderListing(), "Quorvandel.01.in\n");
-        EXPECT_EQ(checkReplaced(r, [](std::FILE*) { return 0; }), DONE);
-        EXPECT_FALSE(r.seenByBytes) << "its own file's bytes read";
+        bool compared = true;
+        EXPECT_EQ(checkReplaced(
+                      r, [](std::FILE*) { return 0; }, compared),
+                  DONE);
+        EXPECT_FALSE(compared) << "its own file's bytes read";
         releaseReplace(r);
     }
     EXPECT_NE(temps[0], temps[1]) << "two replacements, one temporary name";
@@ -289,22 +293,66 @@ TEST_F(Replace, TheTargetIsCheckedAgainstTheFileItWasGiven)
         const std::size_t got = std::fread(buf, 1, sizeof buf, f);
         return got == 4 && std::memcmp(buf, "new\n", 4) == 0 ? 1 : 0;
     };
+    bool compared = false;
     for (const auto& c : cases) {
         c.put();
-        EXPECT_EQ(checkReplaced(r, sameBytes), c.expected) << c.what;
+        EXPECT_EQ(checkReplaced(r, sameBytes, compared), c.expected) << c.what;
         if (!done(c.expected)) continue;
-        // The last look finds what the check found, and nothing put there since.
-        EXPECT_EQ(checkStillSeen(r), DONE) << c.what;
+        // Looked at again: what was compared once is known by its id.
+        EXPECT_EQ(checkReplaced(
+                      r, [](std::FILE*) { return 0; }, compared),
+                  DONE)
+            << c.what << ", again";
+        EXPECT_FALSE(compared) << c.what << ", again: compared twice";
         writeFile("other", "new\n");
         fs::rename("other", "t.in");
-        EXPECT_EQ(checkStillSeen(r), REPLACED) << c.what << ", then another copy";
-        EXPECT_EQ(checkReplaced(r, sameBytes), DONE) << c.what << ", then another copy";
-        EXPECT_TRUE(r.seenByBytes) << c.what;
+        EXPECT_EQ(checkReplaced(r, sameBytes, compared), DONE) << c.what << ", then another copy";
+        EXPECT_TRUE(compared) << c.what << ", then another copy: not compared";
     }
     releaseReplace(r);
 }
 
-auto isTestIn = [](const char* name, std::size_t len) { return len == 4 && std::strncmp(name, "t.in", 4) == 0; };
+// Runs at once rename their own files over the name, as often as they
+// like: each new file is compared once, and one too many is given up on.
+TEST_F(Replace, ANameThatKeepsChangingIsComparedOnceAFileAndThenGivenUp)
+{
+    Replacement r;
+    ASSERT_EQ(beginReplace(r, here_, "t.in"), DONE);
+    std::fputs("new\n", r.stream);
+    ASSERT_EQ(commitReplace(r), DONE);
+    int comparisons = 0;
+    const auto sameBytes = [&comparisons](std::FILE*) {
+        ++comparisons;
+        return 1;
+    };
+    bool compared = false;
+    // The first copy put aside and back: known, not compared again.
+    writeFile("other", "new\n");
+    fs::rename("other", "t.in");
+    EXPECT_EQ(checkReplaced(r, sameBytes, compared), DONE);
+    fs::rename("t.in", "first");
+    writeFile("other", "new\n");
+    fs::rename("other", "t.in");
+    EXPECT_EQ(checkReplaced(r, sameBytes, compared), DONE);
+    fs::rename("first", "t.in");
+    EXPECT_EQ(checkReplaced(r, sameBytes, compared), DONE);
+    EXPECT_FALSE(compared);
+    EXPECT_EQ(comparisons, 2) << "a file compared twice";
+    for (int change = 3; change <= MAX_NAME_CHANGES; ++change) {
+        writeFile("other", "new\n");
+        fs::rename("other", "t.in");
+        ASSERT_EQ(checkReplaced(r, sameBytes, compared), DONE) << "change " << change;
+    }
+    writeFile("other", "new\n");
+    fs::rename("other", "t.in");
+    EXPECT_EQ(checkReplaced(r, sameBytes, compared), CHANGING);
+    EXPECT_EQ(comparisons, MAX_NAME_CHANGES) << "compared beyond the bound";
+    releaseReplace(r);
+}
+
+auto isTestIn = [](const char* name, std::size_t len) {
+    return len == 4 && std::strncmp(name, "t.in", 4) == 0;
+};
 
 std::string tempOf(const std::string& target, char digit)
 {
