@@ -157,12 +157,9 @@ Outcome abandonReplace(Replacement& r)
 
 bool isKnown(const Replacement& r, const platform::FileId& id)
 {
-    const auto same = [&id](const platform::FileId& x) {
-        return x.volume == id.volume && x.index == id.index;
-    };
-    if (same(r.hold.id)) return true;
+    if (platform::sameId(r.hold.id, id)) return true;
     for (int i = 0; i < r.otherCount; ++i) {
-        if (same(r.others[i].id)) return true;
+        if (platform::sameId(r.others[i].id, id)) return true;
     }
     return false;
 }

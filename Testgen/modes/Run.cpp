@@ -18,7 +18,9 @@ bool isOwnName(const LayoutShape& shape, int folderIndex, const char* name, std:
 }
 
 // The folder that the layout owns holds its own file alone, and its
-// temporary files: anything else there (an older validator's build script,
+// temporary files, which are regular files of this user's of one link (a
+// dead run's, or another's at the same time): anything else there (an
+// older validator's build script, a folder under a temporary file's name,
 // say) would go on to the judge beside it. Each such entry is said.
 bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
 {
@@ -27,12 +29,20 @@ bool holdsOnlyOwn(const RunSettings& run, int folderIndex)
     auto look = [&](const char* name) {
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
         const std::size_t len = std::strlen(name);
-        const std::size_t target = tempTarget(name);
-        if (isOwnName(shape, folderIndex, name, len) ||
-            (target > 0 && isOwnName(shape, folderIndex, name, target)))
-            return;
+        if (isOwnName(shape, folderIndex, name, len)) return;
         char path[platform::PATH_ROOM];
         runPath(run, folderIndex, name, path);
+        const std::size_t target = tempTarget(name);
+        if (target > 0 && isOwnName(shape, folderIndex, name, target)) {
+            const platform::Found found = platform::findEntry(run.folders[folderIndex], name);
+            // Gone since the listing: renamed into place, or removed.
+            if (found.err == 0 && (!found.there || found.ownPlain)) return;
+            if (found.err != 0) {
+                sayError(found.err, "cannot check %s", path);
+                only = false;
+                return;
+            }
+        }
         say(NOT_OWN_FILE, path, shape.ownName);
         only = false;
     };
@@ -94,6 +104,33 @@ void removeRunLeftovers(const RunSettings& run)
     }
 }
 
+// Whether each folder the run wrote into still stands under its name, in
+// its parent, as the very folder it opened: a layout's not followed, the
+// run's as it was named at the start. The last look of the final check, so
+// that what the files' looks through the folders' handles found is what
+// their paths lead to.
+bool foldersStand(const RunSettings& run)
+{
+    const LayoutShape& shape = layoutShape(run.layout);
+    for (int f = shape.folderCount - 1; f >= -1; --f) {
+        // The current folder has no name to check.
+        if (f < 0 && std::strcmp(run.folderName, ".") == 0) continue;
+        const platform::Found now =
+            f < 0 ? platform::findPath(run.folderName)
+                  : platform::findEntry(runFolder(run, shape.folders[f].parent), shape.folders[f].name);
+        if (now.err == 0 && now.there && platform::sameId(now.id, runFolder(run, f).id)) continue;
+        char path[platform::PATH_ROOM];
+        runFolderPath(run, f, path);
+        if (now.err != 0) {
+            sayError(now.err, "cannot check %s", path);
+        } else {
+            say("%s was moved or replaced by another program during the run", path);
+        }
+        return false;
+    }
+    return true;
+}
+
 // The run once its folders are open: its files, the leftovers, the final check.
 int writeSet(RunSettings& run, bool quiet)
 {
@@ -109,7 +146,8 @@ int writeSet(RunSettings& run, bool quiet)
     if (!complete) return 1;
     // Before the final check, so that nothing slow comes after its last look.
     removeRunLeftovers(run);
-    const bool whole = checkWritten(run, written, hasOwn ? &own : nullptr);
+    const bool whole = checkWritten(run, written, hasOwn ? &own : nullptr) &&
+                       (!hasOwn || holdsOnlyOwn(run, layoutShape(run.layout).ownFolder)) && foldersStand(run);
     for (Replacement& file : written) releaseReplace(file);
     if (hasOwn) releaseReplace(own);
     if (!whole) return 1;

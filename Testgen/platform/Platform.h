@@ -45,6 +45,7 @@ constexpr int NAME_ROOM = 256;
 struct FileId {
     unsigned long long volume, index;
 };
+inline bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
 
 // A folder opened once, at the start, and worked in through its handle:
 // renaming it, or putting something else under its path, changes nothing of

@@ -66,8 +66,6 @@ FileId idOf(const struct stat& info)
     return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
 }
 
-bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
-
 // What a run's own files are: nobody else's, and no other name for them.
 bool isOwnPlain(const struct stat& info)
 {

@@ -158,8 +158,6 @@ Found findAt(const wchar_t* wide, DWORD flags)
     return found;
 }
 
-bool sameId(const FileId& x, const FileId& y) { return x.volume == y.volume && x.index == y.index; }
-
 // Opens the folder under wide path with flags besides the usual ones, as a
 // folder only, reparse points refused where they are not followed.
 int openFolderAt(const wchar_t* wide, DWORD flags, Folder& folder)

@@ -148,7 +148,8 @@ done
 
 # --- the folder of -o swapped for a link while a rename is held back -----------
 # The other user owns the folder's parent, so may rename it; the run must
-# go on in the folder it opened, and the runner's private folder stays as it was.
+# go on in the folder it opened, the runner's private folder stays as it
+# was, and the run says that DIR no longer leads to the folder it wrote into.
 box=$work/box
 mkdir "$box" "$box/set"
 chown nobody:nogroup "$box"
@@ -160,7 +161,8 @@ start_racer swap "$box/set" "$private"
 run_in "$work" "$strace" -f -qq -o /dev/null -e inject=renameat:delay_enter=300000:when=1 "$gen" -o "$box/set"
 stop_racer
 [ -L "$box/set" ] || fail "swapped folder: the racer did not swap it: $(cat "$work/racer.txt")"
-check_complete_status "swapped folder"
+[ "$status" -eq 1 ] && diff <(progress "$LAST"; echo "quorvandel-testgen: $box/set was moved or replaced by another program during the run") "$work/stderr.txt" >/dev/null ||
+    fail "swapped folder: exit $status, $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 [ "$(ls -A "$private")" = keep ] && [ "$(cat "$private/keep")" = secret ] ||
     fail "swapped folder: the private folder was written: $(ls -A "$private" | head -3 | paste -sd ' ')"
 check_set_of_root "$box/set.moved" "swapped folder"
