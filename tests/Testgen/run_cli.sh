@@ -143,16 +143,24 @@ damage set "a FIFO under a test's name" "Quorvandel.08.in: not a regular file" \
 # A device is never opened: opening the terminal with none fails (ENXIO).
 damage set "a link to a device under a test's name" "Quorvandel.09.in: not a regular file" \
     "rm Quorvandel.09.in && ln -s /dev/tty Quorvandel.09.in"
-# A writer waiting on the FIFO goes on only once it is opened for reading.
+# A writer waiting on the FIFO goes on only once it is opened for reading:
+# by --verify, or else by this script once --verify is done.
+mkfifo "$work/fifo"
+(
+    : >"$work/waiting"
+    exec 3>"$work/fifo"
+    [ -e "$work/released" ] || : >"$work/opened"
+) &
+writer=$!
+until [ -e "$work/waiting" ]; do sleep 0.01; done
 damage set "a link to a FIFO that a writer waits on" "Quorvandel.10.in: not a regular file" \
-    "mkfifo ../fifo && rm Quorvandel.10.in && ln -s ../fifo Quorvandel.10.in && (exec 3>../fifo; touch ../opened) &"
-sleep 0.2
-[ ! -e "$work/opened" ] || fail "--verify opened the FIFO that a test's name leads to"
-rm -f "$work/opened"
-# Released, so that nothing waits on it when the script ends.
+    "rm Quorvandel.10.in && ln -s ../fifo Quorvandel.10.in"
+: >"$work/released"
 exec 3<>"$work/fifo"
 exec 3<&-
-rm -f "$work/fifo" "$work/opened"
+wait "$writer"
+[ ! -e "$work/opened" ] || fail "--verify opened the FIFO that a test's name leads to"
+rm -f "$work/fifo" "$work/waiting" "$work/released" "$work/opened"
 
 # --- --verify: a test file that cannot be read is a read error, exit 2 ----------------
 # Another user's view where it is root (who may read any file), a file of
