@@ -83,8 +83,8 @@ bool printPlanTest(int testNum, const RunSettings& run, Replacement& written);
 // complete files of the set, as the last look before a run's success line:
 // a name that leads to another file (another run's, at the same time) is
 // taken only with the very bytes of its test, made again, after which every
-// name is looked at once more. Says what it finds; the store and the
-// generator change.
+// name is looked at once more, until a look finds no file new to its name.
+// Says what it finds; the store and the generator change.
 bool checkWritten(const RunSettings& run, Replacement* written, Replacement* own = nullptr);
 // The layout's own file, written as a test is, into own; checkWritten
 // checks it with the tests.
