@@ -47,6 +47,20 @@ for args in "kattis" "polygon" "cms" "polygon --line-ends=crlf" "cms --line-ends
         check_layout "$dir" "$layout" "$hashes" "--layout=$args, $pass run"
     done
 done
+# Sixteen runs at once in one folder, round after round: all succeed.
+AT_ONCE=16
+ROUNDS=4
+for layout in kattis polygon cms; do
+    dir=$work/at-once-$layout
+    for round in $(seq 1 "$ROUNDS"); do
+        rm -rf "$dir"
+        mkdir "$dir"
+        case="$AT_ONCE runs at once, --layout=$layout, round $round"
+        at_once "$AT_ONCE" "$work" "$gen" -q -o "$dir" --layout="$layout"
+        [ "$failed" -eq 0 ] || fail "$case: $failed of $AT_ONCE failed: $said"
+        check_layout "$dir" "$layout" "$manifest" "$case"
+    done
+done
 # The names a judge expects, whatever the plan's size.
 [ "$(paths_of kattis | head -n 2 | paste -sd ' ')" = "data/sample/00.in data/secret/01.in" ] || fail "kattis: not the judge's names"
 [ "$(paths_of polygon | sed -n '1p;$p' | paste -sd ' ')" = "tests/01 tests/$(printf %02d "$COUNT")" ] || fail "polygon: not counted from 1"
