@@ -49,7 +49,7 @@ for args in "kattis" "polygon" "cms" "polygon --line-ends=crlf" "cms --line-ends
 done
 # Sixteen runs at once in one folder, round after round: all succeed.
 AT_ONCE=16
-ROUNDS=4
+ROUNDS=6
 for layout in kattis polygon cms; do
     dir=$work/at-once-$layout
     for round in $(seq 1 "$ROUNDS"); do
