@@ -19,6 +19,13 @@
 //   racer lock DIR READY
 //       opens and locks each new temporary file in DIR; prints how many it
 //       could open and how many it could lock.
+//   racer put WATCH PREFIX PATH FROM READY
+//       once an entry whose name starts with PREFIX is created in, or
+//       renamed into, folder WATCH, renames PATH (if there) to PATH.moved
+//       and FROM to PATH.
+//   racer exchange DIR NAME OTHER DEVICE READY
+//       swaps DIR/NAME and DIR/OTHER (renameat2 RENAME_EXCHANGE) again and
+//       again, and prints how many times DEVICE was opened meanwhile.
 // All but the first create the file READY once they watch, and go on until
 // they are stopped by SIGTERM, or after ten minutes at the most.
 #include <fcntl.h>
@@ -29,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -217,6 +225,65 @@ int lock(char** argv)
     return 0;
 }
 
+int put(char** argv)
+{
+    const std::string prefix = argv[1], path = argv[2];
+    const int fd = watch(argv[0]);
+    ready(argv[4]);
+    forEachNew(fd, [&](const std::string& name) {
+        if (name.compare(0, prefix.size(), prefix) != 0) return true;
+        // Prepared beforehand, so that the name is taken in one step.
+        if ((rename(path.c_str(), (path + ".moved").c_str()) != 0 && errno != ENOENT) ||
+            rename(argv[3], path.c_str()) != 0)
+            std::perror(path.c_str());
+        return false;
+    });
+    while (!stopped) pause();
+    return 0;
+}
+
+int exchange(char** argv)
+{
+    const std::string name = std::string(argv[0]) + "/" + argv[1];
+    const std::string other = std::string(argv[0]) + "/" + argv[2];
+    // A watch on the device itself, so that an open through any name counts.
+    const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0 || inotify_add_watch(fd, argv[3], IN_OPEN) < 0) {
+        std::perror(argv[3]);
+        return 2;
+    }
+    ready(argv[4]);
+    long opens = 0, swaps = 0;
+    bool lost = false;
+    alignas(inotify_event) char buf[1 << 16];
+    const auto drain = [&] {
+        for (ssize_t got; (got = read(fd, buf, sizeof buf)) > 0;) {
+            for (char* p = buf; p < buf + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->mask & IN_OPEN) ++opens;
+                if (e->mask & IN_Q_OVERFLOW) lost = true;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    };
+    while (!stopped) {
+        if (renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0 &&
+            errno != EINTR) {
+            std::perror(name.c_str());
+            return 2;
+        }
+        // Often enough that the queue never overflows.
+        if (++swaps % 1024 == 0) drain();
+    }
+    drain();
+    // A count that may have missed opens is no count.
+    if (lost)
+        std::printf("%ld exchanges, opens lost\n", swaps);
+    else
+        std::printf("%ld exchanges, %ld opens\n", swaps, opens);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -234,6 +301,8 @@ int main(int argc, char** argv)
     if (mode == "steal" && argc == 6) return steal(argv + 2);
     if (mode == "replace" && argc == 6) return replace(argv + 2);
     if (mode == "lock" && argc == 4) return lock(argv + 2);
-    std::fprintf(stderr, "usage: racer stop|swap|swap-new|steal|replace|lock ...\n");
+    if (mode == "put" && argc == 7) return put(argv + 2);
+    if (mode == "exchange" && argc == 7) return exchange(argv + 2);
+    std::fprintf(stderr, "usage: racer stop|swap|swap-new|steal|replace|lock|put|exchange ...\n");
     return 2;
 }

@@ -270,4 +270,31 @@ check_complete_status "all descriptors open, /dev/null not to be opened"
 check_set "$dir" "all descriptors open, /dev/null not to be opened: not the set"
 [ ! -s "$work/null.txt" ] || fail "all descriptors open: touched /dev/null: $(head -n 1 "$work/null.txt")"
 
+# --- the look before a rename failing as if the name were gone -----------------
+# The run cannot tell that the name leads to its file, so it gives the test
+# up as replaced; the temporary file it leaves, if any, is named.
+read -r ordinal _ < <(sed -n 2p "$work/looks-of-one.txt")
+name=$(names "$CHECKED" "$CHECKED")
+for where in private shared; do
+    case="the look before $name's rename failing with ENOENT, $where folder"
+    dir=$work/look-gone
+    [ "$where" = private ] || dir=$work/shared/look-gone
+    mkdir "$dir"
+    run_traced "$dir" -e inject="newfstatat:error=ENOENT:when=$ordinal"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    left=$(cd "$dir" && ls -A | grep -E '\.tmp$' || true)
+    said=$(tail -n +$((10#$CHECKED + 3)) "$work/stderr.txt")
+    diff <(progress "$CHECKED"; echo "quorvandel-testgen: $name was replaced by another program during the run") \
+        <(head -n $((10#$CHECKED + 2)) "$work/stderr.txt") >/dev/null ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    if [ -z "$left" ]; then
+        [ -z "$said" ] || fail "$case: more said: $said"
+    else
+        [[ $said == "quorvandel-testgen: cannot remove $left: "?* && $said != *$'\n'* ]] ||
+            fail "$case: $left left, said: ${said:-nothing}"
+    fi
+    check_no_partial "$dir" "$manifest" "$case"
+    rm -rf "$dir"
+done
+
 finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock"

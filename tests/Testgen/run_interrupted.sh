@@ -3,8 +3,8 @@
 # outside (the moment a test's temporary file is made, or its file appears
 # under its name), for every test, half of them over an older complete set;
 # then a run under a file size limit, a run whose standard error is closed,
-# and two runs at once in one folder. Checks that no test-named file is ever
-# left partial, and that a stopped run leaves nothing behind.
+# and two and sixteen runs at once in one folder. Checks that no test-named
+# file is ever left partial, and that a stopped run leaves nothing behind.
 # Usage: run_interrupted.sh GENERATOR MANIFEST RACER
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -110,6 +110,21 @@ for from_elsewhere in 0 1; do
     [ "$status" -eq 0 ] && [ "$first_status" -eq 0 ] || fail "$case: exits $first_status and $status"
     diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "$case: not exactly the $COUNT files"
     check_set "$dir" "$case: files are not complete"
+done
+
+# --- sixteen runs at once in one folder, round after round ------------------------
+# All succeed: they write the same bytes, so each may take another's file for its own.
+AT_ONCE=16
+ROUNDS=6
+for round in $(seq 1 "$ROUNDS"); do
+    dir=$work/at-once-$round
+    mkdir "$dir"
+    case="$AT_ONCE runs at once, round $round"
+    at_once "$AT_ONCE" "$work" "$gen" -q -o "$dir"
+    [ "$failed" -eq 0 ] || fail "$case: $failed of $AT_ONCE failed: $said"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "$case: not exactly the $COUNT files: $(leftovers "$dir")"
+    check_set "$dir" "$case: files are not complete"
+    rm -rf "$dir"
 done
 
 # Most moments leave the run whole tests to go, far more than the signal takes.

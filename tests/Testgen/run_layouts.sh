@@ -47,6 +47,20 @@ for args in "kattis" "polygon" "cms" "polygon --line-ends=crlf" "cms --line-ends
         check_layout "$dir" "$layout" "$hashes" "--layout=$args, $pass run"
     done
 done
+# Sixteen runs at once in one folder, round after round: all succeed.
+AT_ONCE=16
+ROUNDS=6
+for layout in kattis polygon cms; do
+    dir=$work/at-once-$layout
+    for round in $(seq 1 "$ROUNDS"); do
+        rm -rf "$dir"
+        mkdir "$dir"
+        case="$AT_ONCE runs at once, --layout=$layout, round $round"
+        at_once "$AT_ONCE" "$work" "$gen" -q -o "$dir" --layout="$layout"
+        [ "$failed" -eq 0 ] || fail "$case: $failed of $AT_ONCE failed: $said"
+        check_layout "$dir" "$layout" "$manifest" "$case"
+    done
+done
 # The names a judge expects, whatever the plan's size.
 [ "$(paths_of kattis | head -n 2 | paste -sd ' ')" = "data/sample/00.in data/secret/01.in" ] || fail "kattis: not the judge's names"
 [ "$(paths_of polygon | sed -n '1p;$p' | paste -sd ' ')" = "tests/01 tests/$(printf %02d "$COUNT")" ] || fail "polygon: not counted from 1"
@@ -83,17 +97,40 @@ for layout in plain polygon; do
 done
 
 # --- the folder the layout owns holds nothing else ---------------------------
-# An older recipe's validator scripts: named, the run refused, nothing written.
-dir=$work/old-recipe
-mkdir -p "$dir/input_validators/quorvandel"
-for name in build run validate.sh; do echo "#!/bin/sh" >"$dir/input_validators/quorvandel/$name"; done
-before=$(snapshot "$dir")
-run_in "$work" "$gen" -o "$dir" --layout=kattis
-[ "$status" -eq 1 ] || fail "an older recipe's files: exit $status, not 1"
-diff <(for name in build run validate.sh; do
-    echo "quorvandel-testgen: $dir/input_validators/quorvandel/$name: not the layout's; its folder holds quorvandel-validator.cpp alone"
-done) <(sort "$work/stderr.txt") >/dev/null || fail "an older recipe's files: unexpected standard error: $(head -n 3 "$work/stderr.txt" | paste -sd '|')"
-[ "$(snapshot "$dir")" = "$before" ] || fail "an older recipe's files: something was written"
+# An older recipe's validator scripts, and what no run of ours leaves under
+# its temporary file's name (a folder, a second link, a link, a FIFO): named,
+# the run refused, nothing written.
+TEMP_SHAPED=quorvandel-validator.cpp.0123456789abcdef.tmp
+# Makes entry $2 of kind $1 in the folder the layout owns in folder $3.
+foreign_entry() {
+    local owned=$3/input_validators/quorvandel
+    case $1 in
+        script) echo "#!/bin/sh" >"$owned/$2" ;;
+        folder) mkdir "$owned/$2" && echo "#!/bin/sh" >"$owned/$2/build" ;;
+        hard-link) echo "//" >"$3/notes.cpp" && ln "$3/notes.cpp" "$owned/$2" ;;
+        link) ln -s quorvandel-validator.cpp "$owned/$2" ;;
+        fifo) mkfifo "$owned/$2" ;;
+    esac
+}
+# CASE<tab>KIND<tab>NAMES
+while IFS=$'\t' read -r case kind names; do
+    dir=$work/owned-$kind
+    mkdir -p "$dir/input_validators/quorvandel"
+    for name in $names; do foreign_entry "$kind" "$name" "$dir"; done
+    before=$(snapshot "$dir")
+    # A FIFO opened would wait for ever.
+    run_in "$work" timeout 60 "$gen" -o "$dir" --layout=kattis
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    diff <(for name in $names; do
+        echo "quorvandel-testgen: $dir/input_validators/quorvandel/$name: not the layout's; its folder holds quorvandel-validator.cpp alone"
+    done | sort) <(sort "$work/stderr.txt") >/dev/null || fail "$case: unexpected standard error: $(tail -n 3 "$work/stderr.txt" | paste -sd '|')"
+    [ "$(snapshot "$dir")" = "$before" ] || fail "$case: something was written"
+done < <(printf '%s\t%s\t%s\n' \
+    "an older recipe's files" script "build run validate.sh" \
+    "a folder with a build script, under the validator's temporary name" folder "$TEMP_SHAPED" \
+    "a second link to a file, under the validator's temporary name" hard-link "$TEMP_SHAPED" \
+    "a symbolic link, under the validator's temporary name" link "$TEMP_SHAPED" \
+    "a FIFO, under the validator's temporary name" fifo "$TEMP_SHAPED")
 
 # --- what stands in a layout's folder's place is not followed -------------------
 mkdir "$work/victim"

@@ -3,11 +3,15 @@
 # FIFOs and files of their own at the names the temporary files would have
 # had, at look-alikes and at the test names; races runs while they work
 # (swapping the folder of -o for a link, replacing temporary files by links
-# and folders, opening and locking them); runs in separate PID namespaces
-# share one folder, also while one of them is slowed down in its renames;
-# and a run that is the first process of its PID namespace is stopped by
-# signals. Exits 77 (skipped) where PID namespaces cannot be made or strace
-# cannot trace, unless QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
+# and folders, opening and locking them, moving a layout's folders away and
+# putting theirs in their place or a file into the folder the layout owns),
+# and --verify while a test's name is exchanged with a link to a device;
+# runs in separate PID namespaces share one folder, also while one of them
+# is slowed down in its renames; and a run that is the first process of its
+# PID namespace is stopped by signals. Exits 77 (skipped) where PID
+# namespaces cannot be made, strace cannot trace or a device node made in a
+# temporary folder cannot be opened, unless QUORVANDEL_REQUIRE_TOOLS=1 asks
+# for a failure.
 # Usage: run_shared.sh SETPRIV UNSHARE STRACE PERL GENERATOR MANIFEST RACER
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -20,6 +24,8 @@ in_namespace=("$unshare" -p -f --mount-proc)
 [ "$(id -u)" -eq 0 ] || cannot_run "it needs root"
 "${in_namespace[@]}" true 2>/dev/null || cannot_run "no PID namespace can be made here"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
+# A device node of the null device's numbers, whose opens a watch sees alone.
+mknod -m 666 "$work/null" c 1 3 && : <"$work/null" || cannot_run "a device node made here cannot be opened"
 without_leak_checks
 chmod 755 "$work"
 as_other() { "$setpriv" --reuid=nobody --regid=nogroup --clear-groups "$@"; }
@@ -307,6 +313,94 @@ diff <(echo "quorvandel-testgen: cannot use $made/tests: Too many levels of symb
     fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 [ "$(ls -A "$private")" = keep ] || fail "$case: the private folder was written"
 [ -z "$(ls -A "$made/tests.moved")" ] || fail "$case: the folder made was written"
+
+# --- a layout's folder moved away, and theirs put in its place, once written in ---
+# In a shared sticky folder where the other user made the layout's folders,
+# theirs to rename: a name of the set that no longer leads to the folder the
+# run wrote in is no success, be it a folder of their tests or a link to one.
+# The run is held at its last rename, so that the racer has surely moved it.
+# The paths of Kattis's tests, in the order of the tests; of test $1 alone.
+kattis_paths() { "$gen" --list --layout=kattis | tail -n +2 | cut -f 2; }
+kattis_path() { kattis_paths | sed -n "$(($1 + 1))p"; }
+their_tests() { (cd "$1" && find . -printf '%p %y %u\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+moving=$work/moving
+# CASE<tab>WHAT THE RACER MOVES AWAY<tab>WHAT OF THEIRS IT PUTS IN ITS PLACE
+while IFS=$'\t' read -r case moved put; do
+    rm -rf "$moving"
+    mkdir "$moving"
+    chmod 1777 "$moving"
+    as_other sh -c 'cd "$1" && shift && mkdir -p data/secret theirs/sample theirs/secret && ln -s theirs link &&
+        for f; do printf "1 1\n0\n1\n0\n" >"theirs/${f#data/}"; done' sh "$moving" $(kattis_paths)
+    before=$(their_tests "$moving/theirs/secret")
+    start_racer put "$moving/data/secret" "$(basename "$(kattis_path 1)")" "$moving/$moved" "$moving/$put"
+    run_in "$work" "$strace" -qq -o /dev/null -e inject=renameat:delay_enter=300000:when=$((COUNT + 1)) \
+        "$gen" -o "$moving" --layout=kattis
+    stop_racer
+    [ -e "$moving/$moved.moved" ] || fail "$case: the racer did not move it: $(cat "$work/racer.txt")"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $moving/$moved was moved or replaced by another program during the run" ] &&
+        ! grep -qxF "Generated all tests successfully." "$work/stderr.txt" ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ "$(their_tests "$moving/data/secret")" = "$before" ] || fail "$case: their tests were written"
+done < <(printf '%s\t%s\t%s\n' \
+    "data/secret moved, a folder of their tests put there" data/secret theirs/secret \
+    "data moved, a link to a folder of their tests put there" data link)
+
+# --- a file of theirs put into the folder the layout owns while the run works -------
+# Theirs to write in (sticky, world-writable): a file that comes there after
+# the run looked is named as one that was there before, and is no success.
+owned=$work/owned
+mkdir "$work/stock"
+chown nobody:nogroup "$work/stock"
+# CASE<tab>FOLDER WATCHED<tab>THE NAME THAT STARTS THE RACER
+while IFS=$'\t' read -r case watched prefix; do
+    rm -rf "$owned"
+    mkdir -p "$owned/input_validators/quorvandel" "$owned/data/secret"
+    chown nobody:nogroup "$owned/input_validators/quorvandel"
+    chmod 1777 "$owned/input_validators/quorvandel"
+    as_other sh -c 'echo "#!/bin/sh" >"$1"' sh "$work/stock/build"
+    start_racer put "$owned/$watched" "$prefix" "$owned/input_validators/quorvandel/build" "$work/stock/build"
+    run_in "$work" "$strace" -qq -o /dev/null -e inject=renameat:delay_enter=300000:when=$((COUNT + 1)) \
+        "$gen" -o "$owned" --layout=kattis
+    stop_racer
+    [ "$(stat -c %U "$owned/input_validators/quorvandel/build" 2>&1)" = nobody ] ||
+        fail "$case: their file is not there: $(cat "$work/racer.txt")"
+    [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $owned/input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone" ] &&
+        ! grep -qxF "Generated all tests successfully." "$work/stderr.txt" ||
+        fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+done < <(printf '%s\t%s\t%s\n' \
+    "a file put there once the validator's temporary file is made" input_validators/quorvandel quorvandel-validator.cpp. \
+    "a file put there once the last test's temporary file is made" data/secret "$(basename "$(kattis_path "$LAST")").")
+
+# --- --verify while a test's name is exchanged, again and again, with a link to a device ---
+# The device is a node of the null device's numbers, so that the watch on it
+# sees no opens but those through it: the racer's, and one of this script's
+# that shows the watch works. A name that is no regular file is said, never opened.
+exchanged=$work/exchanged
+"$gen" -q -o "$exchanged"
+chown nobody:nogroup "$exchanged"
+ln -s "$work/null" "$exchanged/device"
+VERIFY_RUNS=300
+start_racer exchange "$exchanged" "$(names 0 0)" device "$work/null"
+: <"$work/null"
+unexpected=0
+for i in $(seq 1 "$VERIFY_RUNS"); do
+    run_in "$work" "$gen" --verify "$exchanged"
+    case $status in
+        0) expected="all $COUNT files are the set" ;;
+        1) expected="$(names 0 0): not a regular file|1 of $COUNT files is not the set" ;;
+        *) expected="exit 0 or 1" ;;
+    esac
+    [ "$(paste -sd '|' "$work/stdout.txt")" = "$expected" ] || {
+        [ "$unexpected" -gt 0 ] || said="exit $status, $(paste -sd '|' "$work/stdout.txt" "$work/stderr.txt" | head -c 200)"
+        unexpected=$((unexpected + 1))
+    }
+done
+stop_racer
+[ "$unexpected" -eq 0 ] || fail "--verify of an exchanged name: $unexpected of $VERIFY_RUNS runs said otherwise, first: $said"
+grep -qxE '[0-9]+ exchanges, 1 opens' "$work/racer.txt" ||
+    fail "--verify of an exchanged name: the device was opened in $VERIFY_RUNS runs: $(cat "$work/racer.txt") (one open is this script's)"
 
 # --- the validator's source replaced while it is written ------------------------
 # The layout's own file goes through the same temporary file and checks as a

@@ -49,6 +49,15 @@ check_crlf_set "$work/full" 0 "$LAST"
 grep -q '^Usage: quorvandel-testgen \[-q\] \[-o DIR\]' "$work/help.txt" || fail "--help: no usage"
 out=$(cd "$work/full" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || fail "--verify: exit $?"
 [ "$out" = "all $COUNT files are the set" ] || fail "--verify: $out"
+# A folder at a test's name is no regular file, as on Linux.
+cp -r "$work/full" "$work/with-folder"
+rm "$work/with-folder/$(names 7 7)"
+mkdir "$work/with-folder/$(names 7 7)"
+status=0
+out=$(cd "$work/with-folder" && "$wine" "$exe" --verify 2>&1 | tr -d '\r') || status=$?
+[ "$status" -eq 1 ] && [ "$out" = "$(printf '%s: not a regular file\n1 of %s files is not the set' "$(names 7 7)" "$COUNT")" ] ||
+    fail "--verify of a folder at a test's name: exit $status, $(paste -sd '|' <<<"$out")"
+rm -r "$work/with-folder"
 out=$(cd "$work/full" && "$wine" "$exe" --validate Quorvandel.17.in 2>&1 | tr -d '\r') || fail "--validate: exit $?"
 [ "$out" = "1 of 1 file valid" ] || fail "--validate: $out"
 printf '1 1\r\n0\r\n1\r\n-0\r\n' >"$work/bad.in"
@@ -166,21 +175,29 @@ check_complete_run "$work/full"
 check_crlf_set "$work/full" 0 "$LAST"
 
 # --- shared with other programs: runs at once, and files that others hold open ---
-# Four runs at once in one folder all succeed: each replaces atomically.
-for trial in 1 2 3; do
-    dir=$work/four-$trial
-    mkdir "$dir"
-    pids=()
-    for _ in 1 2 3 4; do
-        (cd "$dir" && "$wine" "$exe" 2>/dev/null) &
-        pids+=($!)
+# Four runs at once in one folder all succeed: each replaces atomically. In
+# the plain folder (CR LF) and in Kattis's layout (LF, and the validator's source).
+kattis_files=$(cd "$work" && "$wine" "$exe" --list --layout=kattis | tail -n +2 | cut -f 2)
+for layout in plain kattis; do
+    for trial in 1 2 3 4; do
+        dir=$work/four-$layout-$trial
+        mkdir "$dir"
+        case="four runs at once, $layout, trial $trial"
+        at_once 4 "$dir" "$wine" "$exe" -q $([ "$layout" = plain ] || echo --layout="$layout")
+        [ "$failed" -eq 0 ] || fail "$case: $failed failed: $said"
+        if [ "$layout" = plain ]; then
+            diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "$case: not exactly the $COUNT files"
+            check_crlf_set "$dir" 0 "$LAST"
+        else
+            diff <(printf '%s\n' $kattis_files input_validators/quorvandel/quorvandel-validator.cpp | sort) \
+                <(cd "$dir" && find . -type f | sed 's|^\./||' | sort) >/dev/null || fail "$case: not exactly the layout's files"
+            (cd "$dir" && sha256sum $kattis_files | cut -d ' ' -f 1) | diff - <(cut -d ' ' -f 1 "$manifest") >/dev/null ||
+                fail "$case: not the set's bytes"
+            cmp -s "$build_dir/validator/quorvandel-validator.cpp" "$dir/input_validators/quorvandel/quorvandel-validator.cpp" ||
+                fail "$case: not the validator's source"
+        fi
+        rm -rf "$dir"
     done
-    failed=0
-    for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
-    [ "$failed" -eq 0 ] || fail "four runs at once, trial $trial: $failed failed"
-    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "four runs at once, trial $trial: not exactly the $COUNT files"
-    check_crlf_set "$dir" 0 "$LAST"
-    rm -rf "$dir"
 done
 
 # A program that holds a file without delete sharing, as scanners and editors do.

@@ -119,6 +119,27 @@ check_complete_run() {
 # The cases of $USAGE_ERRORS, "ARGS<tab>MESSAGE" a line, without its comments.
 usage_errors() { grep -v '^#' "$USAGE_ERRORS"; }
 
+# Runs COMMAND... in folder $2, $1 times at once; leaves in $failed how many
+# of them did not exit 0, and in $said the last line one of those wrote to
+# standard error (its CRs taken out).
+at_once() {
+    local times=$1 at=$2 i
+    local pids=()
+    shift 2
+    mkdir -p "$work/at-once"
+    for i in $(seq 1 "$times"); do
+        (cd "$at" && exec "$@" 2>"$work/at-once/$i") &
+        pids+=($!)
+    done
+    failed=0
+    said=""
+    for i in $(seq 1 "$times"); do
+        wait "${pids[$((i - 1))]}" && continue
+        failed=$((failed + 1))
+        said=$(tail -n 1 "$work/at-once/$i" | tr -d '\r')
+    done
+}
+
 # Stops a run at a moment: waits until file $2 is in folder $1 (or process
 # $3 has ended), then after $5 milliseconds sends signal $4 to process $3,
 # or, with $6 "child", to its child (the first process of a PID namespace
