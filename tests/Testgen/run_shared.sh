@@ -376,4 +376,22 @@ for sig in TERM HUP INT; do
     done
 done
 
+# --- the folder of -o swapped for the other user's own folder once made --------
+# A folder is there under the name, but not the one the run made: refused,
+# and nothing written into it.
+rm -rf "$made"
+mkdir "$made"
+chown nobody:nogroup "$made"
+case="the folder -o set swapped for the other user's folder once made"
+start_racer swap-new --folder "$made" set
+run_in "$work" "$strace" -f -qq -o /dev/null -e inject=mkdirat:delay_exit=300000 "$gen" -o "$made/set"
+stop_racer
+[ -d "$made/set.moved" ] && [ "$(stat -c '%F %U' "$made/set")" = "directory nobody" ] ||
+    fail "$case: the racer did not swap it: $(cat "$work/racer.txt")"
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+diff <(echo "quorvandel-testgen: cannot use $made/set: Operation not permitted") "$work/stderr.txt" >/dev/null ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+[ -z "$(ls -A "$made/set")" ] || fail "$case: the other user's folder was written: $(ls -A "$made/set" | head -3 | paste -sd ' ')"
+[ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
+
 finish "planted names, a swapped folder and a swapped new one, stolen and locked temporary files, names replaced during the scan, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
