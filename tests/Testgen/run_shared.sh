@@ -247,6 +247,7 @@ while IFS=$'\t' read -r case test what expected; do
         theirs) cp -p "$work/copies/theirs" "$scanned/from" ;;
         link) ln "$work/copies/$name" "$scanned/from" ;;
         copy) cp "$work/copies/$name" "$scanned/from" ;;
+        longer) cp "$work/copies/$name" "$scanned/from" && echo 0 >>"$scanned/from" ;;
     esac
     start_racer replace "$scanned" "$name" "$scanned/from"
     run_in "$scanned"
@@ -267,7 +268,8 @@ done < <(
         "the first test replaced by the other user's file" 0 theirs 1 \
         "the last test replaced by the other user's file" "$LAST" theirs 1 \
         "a test replaced by a second link to a copy of its bytes" 7 link 1 \
-        "the last test replaced by another run's copy of its bytes" "$LAST" copy 0)
+        "the last test replaced by another run's copy of its bytes" "$LAST" copy 0 \
+        "a test replaced by a copy of its bytes and a line more" 3 longer 1)
 
 # --- the folder of -o swapped for a link the moment the run made it ------------
 # The other user owns its parent; the run must not follow what they put in
