@@ -396,4 +396,53 @@ diff <(echo "quorvandel-testgen: cannot use $made/set: Operation not permitted")
 [ -z "$(ls -A "$made/set")" ] || fail "$case: the other user's folder was written: $(ls -A "$made/set" | head -3 | paste -sd ' ')"
 [ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
 
+# Runs the generator in folder $1, with the arguments after "--", under
+# strace with the options before it, which stop the run by SIGSTOP; at each
+# stop calls the next function of the list $2, then lets the run go on.
+# Leaves its status in $status and its output as run_in does.
+run_held() {
+    local dir=$1 acts=($2) options=() tracer tracee stops=0 act
+    shift 2
+    while [ "$1" != -- ]; do options+=("$1"); shift; done
+    shift
+    : >"$work/held.txt"
+    (cd "$dir" && exec "$strace" -qq -o "$work/held.txt" "${options[@]}" "$gen" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+    tracer=$!
+    for act in "${acts[@]}"; do
+        stops=$((stops + 1))
+        for _ in $(seq 1 6000); do
+            [ "$(grep -c 'stopped by SIGSTOP' "$work/held.txt")" -lt "$stops" ] && kill -0 "$tracer" 2>/dev/null || break
+            sleep 0.01
+        done
+        if [ "$(grep -c 'stopped by SIGSTOP' "$work/held.txt")" -lt "$stops" ]; then
+            fail "$case: the run was not held for $act: $(tail -c 300 "$work/held.txt")"
+            break
+        fi
+        "$act"
+        tracee=$(pgrep -P "$tracer" || true)
+        [ -z "$tracee" ] || kill -CONT "$tracee"
+    done
+    status=0
+    wait "$tracer" || status=$?
+}
+
+# --- a test's name replaced again once its new file was compared ---------------
+# The run is held as it lists its folder for leftovers, and another run's
+# copy of a test takes the test's name; then held at its first read of that
+# copy, and a file of the runner's with other bytes takes the name: the last
+# look must find it.
+again=$work/again
+mkdir "$again"
+name=$(names 7 7)
+case="a test replaced by a copy of its bytes, then by another file once compared"
+cp "$work/copies/$name" "$work/copy"
+echo "1 1" >"$work/junk"
+put_copy() { mv "$work/copy" "$again/$name"; }
+put_junk() { mv "$work/junk" "$again/$name"; }
+run_held "$again" "put_copy put_junk" -P "$again" -P "$again/$name" -e trace=getdents64,read \
+    -e inject=getdents64:signal=SIGSTOP:when=1 -e inject=read:signal=SIGSTOP:when=1 --
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+tail -n 1 "$work/stderr.txt" | grep -qxF "quorvandel-testgen: $name was replaced by another program during the run" ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+
 finish "planted names, a swapped folder and a swapped new one, stolen and locked temporary files, names replaced during the scan, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
