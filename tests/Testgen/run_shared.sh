@@ -445,4 +445,20 @@ run_held "$again" "put_copy put_junk" -P "$again" -P "$again/$name" -e trace=get
 tail -n 1 "$work/stderr.txt" | grep -qxF "quorvandel-testgen: $name was replaced by another program during the run" ||
     fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
+# --- the validator's source replaced before the last look ------------------------
+# The run is held as it lists the tests' folder for leftovers, after the
+# validator's folder and before the final check; a file of the runner's
+# takes the validator's name meanwhile: its source with a line more.
+own=$work/own-last
+mkdir -p "$own/data/secret"
+(cd "$work/copies" && "$gen" -q --layout=kattis -o kattis)
+validator=input_validators/quorvandel/quorvandel-validator.cpp
+{ cat "$work/copies/kattis/$validator"; echo "// and a line more"; } >"$work/validator"
+put_validator() { mv "$work/validator" "$own/$validator"; }
+case="the validator's source replaced by another file of the runner's before the final check"
+run_held "$own" put_validator -P "$own/data/secret" -e trace=getdents64 -e inject=getdents64:signal=SIGSTOP:when=1 -- -q --layout=kattis
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+[ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: $validator was replaced by another program during the run" ] ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+
 finish "planted names, a swapped folder and a swapped new one, stolen and locked temporary files, names replaced during the scan, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"
