@@ -84,24 +84,36 @@ while read -r call ordinal test; do
     rm -rf "$dir"
 done <"$work/faults.txt"
 
-# --- a failure whose temporary file cannot be removed either -------------------
-for call in write close renameat; do
+# --- a failure whose temporary file cannot be removed either, or is gone already ---
+# CALL UNLINK_ERROR: the call that fails, and what the removal after it meets.
+while read -r call unlink_err; do
     read -r _ ordinal test < <(grep "^$call " "$work/calls.txt" | sed -n 5p)
     err=${ERRNO[$call]}
     name=$(names "$test" "$test")
-    case="$call #$ordinal ($name) failing, unlink too"
-    dir=$work/unlink-$call
+    case="$call #$ordinal ($name) failing, unlink with $unlink_err"
+    dir=$work/unlink-$call-$unlink_err
     mkdir "$dir"
-    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error=EACCES
+    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error="$unlink_err"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    check_no_partial "$dir" "$manifest" "$case"
+    # A file that is gone needs no removal, and that is nothing to say.
+    if [ "$unlink_err" = ENOENT ]; then
+        diff <(progress "$test"; echo "quorvandel-testgen: cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
+            fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+        continue
+    fi
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
     grep -qxF "quorvandel-testgen: cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
         grep -qxE "quorvandel-testgen: cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
         fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
     grep -qxF "quorvandel-testgen: cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
-    check_no_partial "$dir" "$manifest" "$case"
-done
+done <<EOF
+write EACCES
+close EACCES
+renameat EACCES
+write ENOENT
+EOF
 
 # --- writes interrupted by a signal: each is tried again, and the set is whole ---
 dir=$work/eintr
