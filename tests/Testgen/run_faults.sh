@@ -5,8 +5,8 @@
 # of what a name leads to), with strace's syscall tampering, and checks what
 # each run reports and leaves; and that two runs' temporary names differ.
 # Also no null device for a closed standard descriptor, leftovers that cannot
-# be examined, and a temporary file removed as a leftover before its run
-# locks it. Exits
+# be examined, a temporary file removed as a leftover before its run locks
+# it, and a stop signal that the run must die by. Exits
 # 77 (skipped) where strace cannot trace (a sandbox without ptrace), unless
 # QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
 # Usage: run_faults.sh STRACE GENERATOR MANIFEST
@@ -285,5 +285,18 @@ run_in "$dir" "$strace" -qq -o "$work/null.txt" -P /dev/null -e trace=%file -e i
 check_complete_status "all descriptors open, /dev/null not to be opened"
 check_set "$dir" "all descriptors open, /dev/null not to be opened: not the set"
 [ ! -s "$work/null.txt" ] || fail "all descriptors open: touched /dev/null: $(head -n 1 "$work/null.txt")"
+
+# --- a stop signal: the run dies by it, as its parent sees ---------------------
+# A shell shows death by SIGTERM and an exit with status 143 alike; a
+# parent's wait tells them apart, and strace dies as its tracee did.
+read -r _ ordinal test < <(grep '^write ' "$work/calls.txt" | sed -n 5p)
+case="SIGTERM at write #$ordinal ($(names "$test" "$test"))"
+dir=$work/stopped
+mkdir "$dir"
+run_in "$dir" perl -e 'system @ARGV; print(($? & 127) ? "killed by signal " . ($? & 127) : "exit " . ($? >> 8), "\n")' \
+    "$strace" -qq -o /dev/null -e inject=write:signal=SIGTERM:when="$ordinal" "$gen"
+[ "$(cat "$work/stdout.txt")" = "killed by signal 15" ] || fail "$case: $(cat "$work/stdout.txt"), not killed by signal 15"
+check_no_partial "$dir" "$manifest" "$case"
+[ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
 
 finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock"
