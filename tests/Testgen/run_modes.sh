@@ -158,6 +158,11 @@ run_in "$work/quiet" "$gen" --quiet
 check_set "$work/quiet" "-q: not the set"
 run_in "$work/quiet" "$gen" --verify -q
 [ "$status" -eq 0 ] && [ ! -s "$work/stdout.txt" ] || fail "--verify -q: exit $status, $(cat "$work/stdout.txt")"
+# Not all is well: the summary stays.
+head -n 3 "$work/set/Quorvandel.06.in" >"$work/quiet/cut.in"
+run_in "$work/quiet" "$gen" --validate -q Quorvandel.05.in cut.in
+[ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf 'cut.in:4:1: expected a coordinate, found end of file\n1 of 2 files valid')" ] ||
+    fail "--validate -q with an invalid file: exit $status, $(cat "$work/stdout.txt")"
 
 # --- closed standard descriptors: none of the run's files takes their place ------
 # Runs COMMAND... in folder $1 as run_in does, its input from $work/input, but
