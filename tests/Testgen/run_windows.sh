@@ -312,4 +312,11 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quor
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_crlf_set "$work/folder" 0 2
 
+# --- a folder at a test's name, named by its path as given, with POSIX's reason ---
+# Waiting would not help: said at once, not as a file held by another program.
+mkdir -p "$work/blocked/Quorvandel.02.in"
+run_in_crlf "$work" "$wine" "$exe" -q -o blocked
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write blocked/Quorvandel.02.in: Is a directory" ] ||
+    fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
+
 finish "$preset build under wine: complete runs, no standard handles, four at once, held files, a finished test replaced, the folder held, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
