@@ -8,8 +8,10 @@
 //       once the first entry is created in folder DIR, renames DIR to
 //       DIR.moved and puts a symbolic link to folder VICTIM in its place.
 //   racer swap-new PARENT NAME VICTIM READY
+//   racer swap-new --folder PARENT NAME READY
 //       once the entry NAME is created in folder PARENT, renames it to
-//       NAME.moved and puts a symbolic link to folder VICTIM in its place.
+//       NAME.moved and puts a symbolic link to folder VICTIM in its place,
+//       or with --folder, a folder of its own.
 //   racer steal DIR link|folder|file TARGET READY
 //       renames each temporary file in DIR away (to stolen-N) once it is
 //       being written, and puts a symbolic link to TARGET, a folder, or an
@@ -145,13 +147,16 @@ int swap(char** argv)
 
 int swapNew(char** argv)
 {
+    const bool folder = std::strcmp(argv[0], "--folder") == 0;
+    if (folder) ++argv;
     const std::string parent = argv[0], name = argv[1];
     const std::string path = parent + "/" + name;
     const int fd = watch(parent.c_str(), IN_CREATE);
-    ready(argv[3]);
+    ready(argv[folder ? 2 : 3]);
     forEachNew(fd, [&](const std::string& made) {
         if (made != name) return true;
-        if (rename(path.c_str(), (path + ".moved").c_str()) != 0 || symlink(argv[2], path.c_str()) != 0)
+        if (rename(path.c_str(), (path + ".moved").c_str()) != 0 ||
+            (folder ? mkdir(path.c_str(), 0755) : symlink(argv[2], path.c_str())) != 0)
             std::perror(path.c_str());
         return false;
     });

@@ -13,7 +13,8 @@ mkdir -p "$work/here/sub"
 # $1 the line as typed up to the cursor, the rest its words as bash splits
 # them (COMP_WORDBREAKS makes '=' a word of its own), the last the one
 # being completed. With ORDERED=1, in the order bash shows them: as given
-# where the completion asked for no sorting, else sorted.
+# where the completion asked for no sorting, else sorted. Then a line
+# "(nospace)" where bash is to add no space after the word.
 completions() {
     (cd "$work/here" && ORDERED=${ORDERED:-0} bash --norc --noprofile -c '
         . "$1" && . "$2" || exit 1
@@ -30,7 +31,8 @@ completions() {
             printf "%s\n" "${COMPREPLY[@]}"
         else
             printf "%s\n" "${COMPREPLY[@]}" | sort
-        fi' _ "$bash_completion" "$completion" "$@")
+        fi
+        [[ $options != *"-o nospace"* ]] || echo "(nospace)"' _ "$bash_completion" "$completion" "$@")
 }
 
 # row EXPECTED LINE WORD...: EXPECTED, space-separated, for the line.
@@ -52,8 +54,10 @@ row "crlf lf" "$p --line-ends " $p --line-ends ""
 row "crlf" "$p --lin=c" $p --lin = c
 row "--help" "$p --he" $p --he
 row "--validate --verify --version" "$p --v" $p --v
+row "--output= (nospace)" "$p --out" $p --out
 row "--help --layout= --line-ends= --list --output= --quiet --test --validate --verify --version -h -o -q" "$p -" $p -
 row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --test " $p --test ""
+row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --te " $p --te ""
 row "$(seq 0 "$LAST" | grep '^1' | sort | paste -sd ' ')" "$p --test 1" $p --test 1
 # Test numbers in the plan's order, not the text's (0 1 10 11 ... 2).
 got=$(ORDERED=1 completions "$p --test " $p --test "" | paste -sd ' ')

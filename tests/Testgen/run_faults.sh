@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Fails, one run at a time, each file-system call the generator makes on its
-# test files (every open, close and rename, a spread of the writes, the
-# removals on the failure paths, the lock, and the checks of what a name
-# leads to), with strace's syscall tampering, and checks what each run
-# reports and leaves; and that two runs' temporary names differ. Also no null
-# device for a closed standard descriptor, leftovers that cannot be examined,
-# and a temporary file removed as a leftover before its run locks it. Exits
+# test files (every open, close, change of permissions and rename, a spread
+# of the writes, the removals on the failure paths, the lock, and the checks
+# of what a name leads to), with strace's syscall tampering, and checks what
+# each run reports and leaves; and that two runs' temporary names differ.
+# Also no null device for a closed standard descriptor, leftovers that cannot
+# be examined, a temporary file removed as a leftover before its run locks
+# it, and a stop signal that the run must die by. Exits
 # 77 (skipped) where strace cannot trace (a sandbox without ptrace), unless
 # QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
 # Usage: run_faults.sh STRACE GENERATOR MANIFEST
@@ -16,7 +17,7 @@ script_args strace gen manifest -- "$@"
 "$strace" -o /dev/null true 2>/dev/null || cannot_run "strace cannot trace here"
 without_leak_checks
 
-SYSCALLS=openat,close,write,renameat,unlinkat
+SYSCALLS=openat,close,write,fchmod,renameat,unlinkat
 
 # Runs the generator under strace in folder $1 with the extra strace options
 # that follow; leaves its status in $status.
@@ -34,12 +35,13 @@ awk '
     { call = $1; sub(/\(.*/, "", call); count[call]++ }
     match($0, /Quorvandel\.[0-9]+\.in/) { test = substr($0, RSTART + 11, RLENGTH - 14) }
     call == "openat" && /Quorvandel/ { split($0, r, "= "); fd[r[2] + 0] = test; print call, count[call], test; next }
-    call == "renameat" { print call, count[call], test; next }
+    # A change of permissions goes by the descriptor of the hold, not by the open one.
+    call == "renameat" || call == "fchmod" { print call, count[call], test; next }
     call == "write" || call == "close" {
         f = $0; sub(/^[a-z]+\(/, "", f); sub(/[,)].*/, "", f)
         if ((f + 0) in fd) { print call, count[call], fd[f + 0]; if (call == "close") delete fd[f + 0] }
     }' "$work/trace.txt" >"$work/calls.txt"
-for call in openat close renameat; do
+for call in openat close fchmod renameat; do
     [ "$(grep -c "^$call " "$work/calls.txt")" -eq "$COUNT" ] || fail "trace: not $COUNT ${call} calls on test files"
 done
 # Every test file takes at least one write, the large ones many (blocks of 1 MiB).
@@ -47,12 +49,12 @@ done
     fail "trace: not every test file is written"
 
 # The error each kind of call is failed with, and its text.
-declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [renameat]=EXDEV)
+declare -A ERRNO=([openat]=EACCES [write]=ENOSPC [close]=EIO [fchmod]=EIO [renameat]=EXDEV)
 declare -A REASON=([EACCES]="Permission denied" [ENOSPC]="No space left on device"
     [EIO]="Input/output error" [EXDEV]="Invalid cross-device link")
 
-# Every open, close and rename, and every third write.
-grep -E '^(openat|close|renameat) ' "$work/calls.txt" >"$work/faults.txt"
+# Every open, close, change of permissions and rename, and every third write.
+grep -E '^(openat|close|fchmod|renameat) ' "$work/calls.txt" >"$work/faults.txt"
 grep '^write ' "$work/calls.txt" | awk 'NR % 3 == 1' >>"$work/faults.txt"
 
 mkdir "$work/older"
@@ -65,7 +67,8 @@ while read -r call ordinal test; do
     case="$call #$ordinal ($name) failing with $err"
     dir=$work/run-$runs
     # Every other run over an older complete set, which must stay as it was.
-    if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; else mkdir "$dir"; fi
+    older=""
+    if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; older=$(stat -c %i "$dir/$name"); else mkdir "$dir"; fi
     run_traced "$dir" -e inject="$call:error=$err:when=$ordinal"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
     diff <(progress "$test"; echo "quorvandel-testgen: cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
@@ -74,30 +77,43 @@ while read -r call ordinal test; do
     [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
     if [ $((runs % 2)) -eq 0 ]; then
         [ "$(ls -A "$dir" | wc -l)" -eq "$COUNT" ] || fail "$case: files of the older set are gone"
+        [ "$(stat -c %i "$dir/$name" 2>/dev/null)" = "$older" ] || fail "$case: the older $name was replaced"
     else
         diff <(names 0 $((10#$test - 1))) <(ls -A "$dir") >/dev/null || fail "$case: not exactly the earlier files"
     fi
     rm -rf "$dir"
 done <"$work/faults.txt"
 
-# --- a failure whose temporary file cannot be removed either -------------------
-for call in write close renameat; do
+# --- a failure whose temporary file cannot be removed either, or is gone already ---
+# CALL UNLINK_ERROR: the call that fails, and what the removal after it meets.
+while read -r call unlink_err; do
     read -r _ ordinal test < <(grep "^$call " "$work/calls.txt" | sed -n 5p)
     err=${ERRNO[$call]}
     name=$(names "$test" "$test")
-    case="$call #$ordinal ($name) failing, unlink too"
-    dir=$work/unlink-$call
+    case="$call #$ordinal ($name) failing, unlink with $unlink_err"
+    dir=$work/unlink-$call-$unlink_err
     mkdir "$dir"
-    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error=EACCES
+    run_traced "$dir" -e inject="$call:error=$err:when=$ordinal" -e inject=unlinkat:error="$unlink_err"
     [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+    check_no_partial "$dir" "$manifest" "$case"
+    # A file that is gone needs no removal, and that is nothing to say.
+    if [ "$unlink_err" = ENOENT ]; then
+        diff <(progress "$test"; echo "quorvandel-testgen: cannot write $name: ${REASON[$err]}") "$work/stderr.txt" >/dev/null ||
+            fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+        continue
+    fi
     tail -n 2 "$work/stderr.txt" >"$work/last.txt"
     grep -qxF "quorvandel-testgen: cannot write $name: ${REASON[$err]}" <(head -n 1 "$work/last.txt") &&
         grep -qxE "quorvandel-testgen: cannot remove ${name//./\\.}\.[0-9a-f]{16}\.tmp: Permission denied" <(tail -n 1 "$work/last.txt") ||
         fail "$case: unexpected standard error: $(paste -sd '|' "$work/last.txt")"
     grep -qxF "quorvandel-testgen: cannot remove $(leftovers "$dir"): Permission denied" "$work/last.txt" ||
         fail "$case: the line does not name the file left: $(leftovers "$dir")"
-    check_no_partial "$dir" "$manifest" "$case"
-done
+done <<EOF
+write EACCES
+close EACCES
+renameat EACCES
+write ENOENT
+EOF
 
 # --- writes interrupted by a signal: each is tried again, and the set is whole ---
 dir=$work/eintr
@@ -296,5 +312,18 @@ for where in private shared; do
     check_no_partial "$dir" "$manifest" "$case"
     rm -rf "$dir"
 done
+
+# --- a stop signal: the run dies by it, as its parent sees ---------------------
+# A shell shows death by SIGTERM and an exit with status 143 alike; a
+# parent's wait tells them apart, and strace dies as its tracee did.
+read -r _ ordinal test < <(grep '^write ' "$work/calls.txt" | sed -n 5p)
+case="SIGTERM at write #$ordinal ($(names "$test" "$test"))"
+dir=$work/stopped
+mkdir "$dir"
+run_in "$dir" perl -e 'system @ARGV; print(($? & 127) ? "killed by signal " . ($? & 127) : "exit " . ($? >> 8), "\n")' \
+    "$strace" -qq -o /dev/null -e inject=write:signal=SIGTERM:when="$ordinal" "$gen"
+[ "$(cat "$work/stdout.txt")" = "killed by signal 15" ] || fail "$case: $(cat "$work/stdout.txt"), not killed by signal 15"
+check_no_partial "$dir" "$manifest" "$case"
+[ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
 
 finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock"

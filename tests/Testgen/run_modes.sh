@@ -62,17 +62,21 @@ run_in "$work/here" sh -c '"$0" --test 3 >/dev/full' "$gen"
 untouched "--test that fails"
 
 # --- -o DIR: the run in another folder ---------------------------------------------
-# A new folder, and one with an older file, another file and a leftover of an ended run.
+# A new folder, and one with an older file, another file, a leftover of an
+# ended run, and the user's own files shaped like leftovers of names that
+# only begin a test's name.
 run_in "$work/here" "$gen" -o "$work/new"
 check_complete_run "$work/new"
 mkdir "$work/old"
 echo "1 1" >"$work/old/Quorvandel.04.in"
 echo "notes" >"$work/old/notes.txt"
 echo "1 1" >"$work/old/Quorvandel.09.in.0123456789abcdef.tmp"
+echo "1 1" | tee "$work/old/Quorvandel.0.0123456789abcdef.tmp" >"$work/old/Q.0123456789abcdef.tmp"
 run_in "$work/here" "$gen" --output="$work/old/"
 check_complete_status "-o into a used folder"
 check_set "$work/old" "-o into a used folder: not the set"
-[ "$(leftovers "$work/old")" = "notes.txt" ] || fail "-o into a used folder: left $(leftovers "$work/old")"
+[ "$(LC_ALL=C leftovers "$work/old")" = "Q.0123456789abcdef.tmp Quorvandel.0.0123456789abcdef.tmp notes.txt" ] ||
+    fail "-o into a used folder: left $(leftovers "$work/old")"
 untouched "-o"
 # Messages name the paths as given.
 mkdir -p "$work/blocked/Quorvandel.02.in"
@@ -154,6 +158,11 @@ run_in "$work/quiet" "$gen" --quiet
 check_set "$work/quiet" "-q: not the set"
 run_in "$work/quiet" "$gen" --verify -q
 [ "$status" -eq 0 ] && [ ! -s "$work/stdout.txt" ] || fail "--verify -q: exit $status, $(cat "$work/stdout.txt")"
+# Not all is well: the summary stays.
+head -n 3 "$work/set/Quorvandel.06.in" >"$work/quiet/cut.in"
+run_in "$work/quiet" "$gen" --validate -q Quorvandel.05.in cut.in
+[ "$status" -eq 1 ] && [ "$(cat "$work/stdout.txt")" = "$(printf 'cut.in:4:1: expected a coordinate, found end of file\n1 of 2 files valid')" ] ||
+    fail "--validate -q with an invalid file: exit $status, $(cat "$work/stdout.txt")"
 
 # --- closed standard descriptors: none of the run's files takes their place ------
 # Runs COMMAND... in folder $1 as run_in does, its input from $work/input, but

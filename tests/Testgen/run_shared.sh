@@ -255,6 +255,7 @@ while IFS=$'\t' read -r case test what expected; do
         theirs) cp -p "$work/copies/theirs" "$scanned/from" ;;
         link) ln "$work/copies/$name" "$scanned/from" ;;
         copy) cp "$work/copies/$name" "$scanned/from" ;;
+        longer) cp "$work/copies/$name" "$scanned/from" && echo 0 >>"$scanned/from" ;;
     esac
     start_racer replace "$scanned" "$name" "$scanned/from"
     run_in "$scanned"
@@ -275,7 +276,8 @@ done < <(
         "the first test replaced by the other user's file" 0 theirs 1 \
         "the last test replaced by the other user's file" "$LAST" theirs 1 \
         "a test replaced by a second link to a copy of its bytes" 7 link 1 \
-        "the last test replaced by another run's copy of its bytes" "$LAST" copy 0)
+        "the last test replaced by another run's copy of its bytes" "$LAST" copy 0 \
+        "a test replaced by a copy of its bytes and a line more" 3 longer 1)
 
 # --- the folder of -o swapped for a link the moment the run made it ------------
 # The other user owns its parent; the run must not follow what they put in
@@ -471,5 +473,88 @@ for sig in TERM HUP INT; do
         [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
     done
 done
+
+# --- the folder of -o swapped for the other user's own folder once made --------
+# A folder is there under the name, but not the one the run made: refused,
+# and nothing written into it.
+rm -rf "$made"
+mkdir "$made"
+chown nobody:nogroup "$made"
+case="the folder -o set swapped for the other user's folder once made"
+start_racer swap-new --folder "$made" set
+run_in "$work" "$strace" -f -qq -o /dev/null -e inject=mkdirat:delay_exit=300000 "$gen" -o "$made/set"
+stop_racer
+[ -d "$made/set.moved" ] && [ "$(stat -c '%F %U' "$made/set")" = "directory nobody" ] ||
+    fail "$case: the racer did not swap it: $(cat "$work/racer.txt")"
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+diff <(echo "quorvandel-testgen: cannot use $made/set: Operation not permitted") "$work/stderr.txt" >/dev/null ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+[ -z "$(ls -A "$made/set")" ] || fail "$case: the other user's folder was written: $(ls -A "$made/set" | head -3 | paste -sd ' ')"
+[ -z "$(ls -A "$made/set.moved")" ] || fail "$case: the folder made was written"
+
+# Runs the generator in folder $1, with the arguments after "--", under
+# strace with the options before it, which stop the run by SIGSTOP; at each
+# stop calls the next function of the list $2, then lets the run go on.
+# Leaves its status in $status and its output as run_in does.
+run_held() {
+    local dir=$1 acts=($2) options=() tracer tracee stops=0 act
+    shift 2
+    while [ "$1" != -- ]; do options+=("$1"); shift; done
+    shift
+    : >"$work/held.txt"
+    (cd "$dir" && exec "$strace" -qq -o "$work/held.txt" "${options[@]}" "$gen" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt") &
+    tracer=$!
+    for act in "${acts[@]}"; do
+        stops=$((stops + 1))
+        for _ in $(seq 1 6000); do
+            [ "$(grep -c 'stopped by SIGSTOP' "$work/held.txt")" -lt "$stops" ] && kill -0 "$tracer" 2>/dev/null || break
+            sleep 0.01
+        done
+        if [ "$(grep -c 'stopped by SIGSTOP' "$work/held.txt")" -lt "$stops" ]; then
+            fail "$case: the run was not held for $act: $(tail -c 300 "$work/held.txt")"
+            break
+        fi
+        "$act"
+        tracee=$(pgrep -P "$tracer" || true)
+        [ -z "$tracee" ] || kill -CONT "$tracee"
+    done
+    status=0
+    wait "$tracer" || status=$?
+}
+
+# --- a test's name replaced again once its new file was compared ---------------
+# The run is held as it lists its folder for leftovers, and another run's
+# copy of a test takes the test's name; then held at its first read of that
+# copy, and a file of the runner's with other bytes takes the name: the last
+# look must find it.
+again=$work/again
+mkdir "$again"
+name=$(names 7 7)
+case="a test replaced by a copy of its bytes, then by another file once compared"
+cp "$work/copies/$name" "$work/copy"
+echo "1 1" >"$work/junk"
+put_copy() { mv "$work/copy" "$again/$name"; }
+put_junk() { mv "$work/junk" "$again/$name"; }
+run_held "$again" "put_copy put_junk" -P "$again" -P "$again/$name" -e trace=getdents64,read \
+    -e inject=getdents64:signal=SIGSTOP:when=1 -e inject=read:signal=SIGSTOP:when=1 --
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+tail -n 1 "$work/stderr.txt" | grep -qxF "quorvandel-testgen: $name was replaced by another program during the run" ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+
+# --- the validator's source replaced before the last look ------------------------
+# The run is held as it lists the tests' folder for leftovers, after the
+# validator's folder and before the final check; a file of the runner's
+# takes the validator's name meanwhile: its source with a line more.
+own=$work/own-last
+mkdir -p "$own/data/secret"
+(cd "$work/copies" && "$gen" -q --layout=kattis -o kattis)
+validator=input_validators/quorvandel/quorvandel-validator.cpp
+{ cat "$work/copies/kattis/$validator"; echo "// and a line more"; } >"$work/validator"
+put_validator() { mv "$work/validator" "$own/$validator"; }
+case="the validator's source replaced by another file of the runner's before the final check"
+run_held "$own" put_validator -P "$own/data/secret" -e trace=getdents64 -e inject=getdents64:signal=SIGSTOP:when=1 -- -q --layout=kattis
+[ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+[ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: $validator was replaced by another program during the run" ] ||
+    fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
 
 finish "planted names, a swapped folder and a swapped new one, stolen and locked temporary files, names replaced during the scan, $PAIRS pairs in two PID namespaces, slowed renames, PID 1 stopped by signals"

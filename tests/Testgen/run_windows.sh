@@ -329,4 +329,35 @@ tail -n +5 "$work/stderr.txt" | grep -qxE 'quorvandel-testgen: cannot write Quor
 diff <(names 0 3) <(ls -A "$work/folder") >/dev/null || fail "folder: not exactly files 00 to 02 and the folder"
 check_crlf_set "$work/folder" 0 2
 
+# --- a folder at a test's name, named by its path as given, with POSIX's reason ---
+# Waiting would not help: said at once, not as a file held by another program.
+mkdir -p "$work/blocked/Quorvandel.02.in"
+run_in_crlf "$work" "$wine" "$exe" -q -o blocked
+[ "$status" -eq 1 ] && [ "$(cat "$work/stderr.txt")" = "quorvandel-testgen: cannot write blocked/Quorvandel.02.in: Is a directory" ] ||
+    fail "-o with a folder in a file's place: exit $status, $(cat "$work/stderr.txt")"
+
+# --- a full disk: the temporary file closed before it is removed ----------------
+# Windows cannot remove a file that its writer holds open. The full disk is
+# a small tmpfs, which wine reaches as any folder; where none may be mounted
+# (a container without the right), the case cannot run.
+small=$work/small
+mkdir "$small"
+full_disk_not_run=""
+if mount -t tmpfs -o size=1m quorvandel-full "$small" 2>"$work/mount.txt"; then
+    trap 'umount -l "$small" 2>/dev/null || true; [ -z "$wineserver" ] || "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+    run_wine_in "$small"
+    failed=$(grep '^Generating test ' "$work/stderr.txt" | tail -n 1 | tr -dc 0-9)
+    [ "$status" -eq 1 ] && [ -n "$failed" ] || fail "a full disk: exit $status, not 1"
+    diff <(progress "${failed:-0}"; echo "quorvandel-testgen: cannot write $(names "${failed:-0}" "${failed:-0}"): No space left on device") \
+        "$work/stderr.txt" >/dev/null || fail "a full disk: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+    [ -z "$(leftovers "$small")" ] || fail "a full disk: left $(leftovers "$small")"
+    umount -l "$small"
+else
+    full_disk_not_run="a full disk: no tmpfs can be mounted here: $(head -n 1 "$work/mount.txt")"
+fi
+if [ -n "$full_disk_not_run" ]; then
+    [ "$failures" -ne 0 ] || cannot_run "$full_disk_not_run"
+    echo "THIS CASE DID NOT RUN: $full_disk_not_run" >&2
+fi
+
 finish "$preset build under wine: complete runs, no standard handles, four at once, held files, a finished test replaced, the folder held, $stopped of 4 runs stopped by Ctrl-C, folder in the way"
