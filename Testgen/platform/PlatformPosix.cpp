@@ -330,14 +330,15 @@ Found findEntry(const Folder& folder, const char* name)
     struct stat now = {};
     if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0)
         return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
-    return {0, true, isOwnPlain(now), idOf(now)};
+    // No link left: removed, or renamed over, as it was looked at.
+    return {0, now.st_nlink > 0, isOwnPlain(now), idOf(now)};
 }
 
 Found findPath(const char* path)
 {
     struct stat now = {};
     if (stat(path, &now) != 0) return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
-    return {0, true, isOwnPlain(now), idOf(now)};
+    return {0, now.st_nlink > 0, isOwnPlain(now), idOf(now)};
 }
 
 Opened openOwnFile(const Folder& folder, const char* name)
