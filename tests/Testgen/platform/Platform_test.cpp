@@ -91,6 +91,48 @@ TEST_F(PlatformFiles, OpenRegularFileOpensNothingElseAndNeverBlocks)
     }
 }
 
+// What the final check and the listing of a layout's own folder go by:
+// entries not followed, a run's own kind of file told apart; a path
+// followed, as -o DIR was when the run opened it.
+TEST_F(PlatformFiles, FindEntryTellsWhatStandsUnderANameAndFindPathFollowsIt)
+{
+    std::ofstream("file") << "1 1\n";
+    std::ofstream("linked") << "1 1\n";
+    fs::create_hard_link("linked", "second");
+    fs::create_directory("folder");
+    fs::create_directory_symlink("folder", "link");
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    const auto idOf = [](const char* name) {
+        struct stat info = {};
+        EXPECT_EQ(lstat(name, &info), 0) << name;
+        return platform::FileId{static_cast<unsigned long long>(info.st_dev),
+                                static_cast<unsigned long long>(info.st_ino)};
+    };
+    const struct {
+        const char* name;
+        bool there, ownPlain;
+    } cases[] = {
+        {"file", true, true},  {"second", true, false}, {"folder", true, false},
+        {"link", true, false}, {"fifo", true, false},   {"missing", false, false},
+    };
+    for (const auto& c : cases) {
+        const platform::Found found = platform::findEntry(here_, c.name);
+        EXPECT_EQ(found.err, 0) << c.name;
+        EXPECT_EQ(found.there, c.there) << c.name;
+        EXPECT_EQ(found.ownPlain, c.ownPlain) << c.name;
+        if (c.there) {
+            EXPECT_TRUE(platform::sameId(found.id, idOf(c.name))) << c.name << ": another file's id";
+        }
+    }
+    const platform::Found followed = platform::findPath("link");
+    EXPECT_TRUE(followed.there && platform::sameId(followed.id, idOf("folder"))) << "the link not followed";
+    platform::Folder folder;
+    ASSERT_EQ(platform::openFolder("link", folder), 0);
+    EXPECT_TRUE(platform::sameId(folder.id, idOf("folder"))) << "an opened folder not known by its id";
+    platform::closeFolder(folder);
+    EXPECT_FALSE(platform::findPath("missing").there);
+}
+
 TEST_F(PlatformFiles, MakeFolderOpensTheFolderItMadeAndNothingElse)
 {
     const mode_t oldMask = umask(027);
@@ -139,9 +181,8 @@ TEST_F(PlatformFiles, EnterFolderMakesOrTakesAFolderInItsParentButNeverFollows)
         int err;
         bool made, found;
     } cases[] = {
-        {"new", 0, true, false},           {"old", 0, false, true},
-        {"link", ELOOP, false, true},      {"dangling", ELOOP, false, true},
-        {"file", ENOTDIR, false, true},    {"fifo", ENOTDIR, false, true},
+        {"new", 0, true, false},          {"old", 0, false, true},        {"link", ELOOP, false, true},
+        {"dangling", ELOOP, false, true}, {"file", ENOTDIR, false, true}, {"fifo", ENOTDIR, false, true},
     };
     for (const auto& c : cases) {
         platform::Folder folder;
