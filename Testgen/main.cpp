@@ -67,24 +67,9 @@ const char VERSION[] =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// A report that did not reach standard output (a full disk, a closed
-// stream) must not pass for one that did: as GNU tools do, standard output
-// is flushed and closed here, and a failure is said and ends with status 2.
-int reported(int status)
-{
-    // What an earlier write that failed left, for a reader that went away.
-    const int errBefore = errno;
-    const bool failedBefore = std::ferror(stdout) != 0;
-    int err = 0;
-    if (std::fflush(stdout) != 0) err = errno;
-    // As SIGPIPE ends it elsewhere: quietly.
-    if ((failedBefore || err != 0) && platform::readerGone(stdout, err != 0 ? err : errBefore))
-        std::_Exit(platform::BROKEN_PIPE_STATUS);
-    if (std::fclose(stdout) != 0 && err == 0) err = errno;
-    if (!failedBefore && err == 0) return status;
-    sayError(err, "write error");
-    return 2;
-}
+// A mode's report ends here; a report that failed is a failure of the
+// program's, status 2.
+int reported(int status) { return closeStdout(status, "write error", 2); }
 
 int help()
 {
@@ -112,7 +97,8 @@ int main(int argc, char** argv)
         case Mode::RUN:
             return runPlan(line.folder, line.ends, line.quiet, line.layout);
         case Mode::TEST:
-            return writeOneTest(line.test, line.ends);
+            // The test is the mode's product, not a report: a failed write is a failed test.
+            return closeStdout(writeOneTest(line.test, line.ends), "cannot write standard output", 1);
         case Mode::LIST:
             // The table is of the files that --test writes here, unless other line ends are asked for.
             return reported(listPlan(line.ends, line.layout));

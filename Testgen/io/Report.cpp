@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,21 @@ void sayError(int err, const char* format, ...)
     va_start(args, format);
     sayLine(format, args, std::strerror(err != 0 ? err : EIO));
     va_end(args);
+}
+
+int closeStdout(int status, const char* failure, int failStatus)
+{
+    // What an earlier write that failed left, for a reader that went away.
+    const int errBefore = errno;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    int err = 0;
+    if (std::fflush(stdout) != 0) err = errno;
+    if ((failedBefore || err != 0) && platform::readerGone(stdout, err != 0 ? err : errBefore))
+        std::_Exit(platform::BROKEN_PIPE_STATUS);
+    if (std::fclose(stdout) != 0 && err == 0) err = errno;
+    if (!failedBefore && err == 0) return status;
+    sayError(err, "%s", failure);
+    return failStatus;
 }
 
 void joinPath(char (&path)[platform::PATH_ROOM], const char* dir, const char* name)

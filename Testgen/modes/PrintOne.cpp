@@ -19,14 +19,9 @@ int writeStore(LineEnd ends)
     // The blocks go to the descriptor, not through the stream's buffer: there
     // is nothing to flush, but closing can still fail.
     auto write = [](const char* data, std::size_t len) { return writeToStream(stdout, data, len); };
-    bool written = putTest(write, ends);
-    int err = errno;
-    if (!written && platform::readerGone(stdout, err)) std::_Exit(platform::BROKEN_PIPE_STATUS);
-    if (std::fclose(stdout) != 0 && written) {
-        written = false;
-        err = errno;
-    }
-    if (written) return 0;
+    if (putTest(write, ends)) return 0;
+    const int err = errno;
+    if (platform::readerGone(stdout, err)) std::_Exit(platform::BROKEN_PIPE_STATUS);
     sayError(err, "cannot write standard output");
     return 1;
 }

@@ -4,9 +4,9 @@
 #include "QuorvandelTestgen.h"
 
 // Checks the store against the limits and writes it to standard output, with
-// the line ends asked for; flushes and closes standard output. Returns 0,
-// or 1 after a broken limit (nothing written) or a failed write, each
-// reported on standard error.
+// the line ends asked for, straight to its descriptor (closeStdout ends
+// it). Returns 0, or 1 after a broken limit (nothing written) or a failed
+// write, each reported on standard error.
 int writeStore(LineEnd ends);
 // Makes test `test` alone, from where its draws begin, and writes it as
 // writeStore does: the bytes the run writes into its file.
