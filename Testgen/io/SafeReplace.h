@@ -85,22 +85,11 @@ template <typename SameBytes>
 Outcome checkReplaced(Replacement& r, SameBytes sameBytes, bool& compared)
 {
     compared = false;
-    platform::Opened theirs = {nullptr, {0, 0}, 0, true};
-    for (int looks = 0;; ++looks) {
-        const platform::Found now = platform::findEntry(*r.folder, r.target);
-        if (now.err != 0) return failedWith(now.err);
-        if (now.there && isKnown(r, now.id)) return DONE;
-        theirs = platform::openOwnFile(*r.folder, r.target);
-        if (theirs.stream != nullptr) break;
-        if (theirs.err != 0) return failedWith(theirs.err);
-        // What the name led to may have been renamed over as it was opened
-        // (another run's rename): a name that leads elsewhere now is looked
-        // at again.
-        const platform::Found later = platform::findEntry(*r.folder, r.target);
-        if (later.err != 0) return failedWith(later.err);
-        if (!later.there || (now.there && platform::sameId(later.id, now.id))) return REPLACED;
-        if (looks == MAX_NAME_CHANGES) return CHANGING;
-    }
+    const platform::Found now = platform::findEntry(*r.folder, r.target);
+    if (now.err != 0) return failedWith(now.err);
+    if (now.there && isKnown(r, now.id)) return DONE;
+    const platform::Opened theirs = platform::openOwnFile(*r.folder, r.target);
+    if (theirs.stream == nullptr) return theirs.err != 0 ? failedWith(theirs.err) : REPLACED;
     // Changed since the look, to one compared before.
     if (isKnown(r, theirs.id)) {
         std::fclose(theirs.stream);

@@ -133,6 +133,11 @@ Opened readOpened(int fd, const struct stat& seen)
     return {f, idOf(info), 0, false};
 }
 
+// A file found with no link left was renamed over, or removed, as it was
+// looked at: its name is looked up again, at most so many times (each time,
+// another program renamed a file over it meanwhile).
+const int RELOOKS = 64;
+
 // Where locks do not work at all (some network file systems), a file
 // cannot be held: it is then never taken for a leftover either.
 bool locksUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
@@ -328,35 +333,45 @@ Look isFile(const Folder& folder, const char* name, const FileId& id)
 Found findEntry(const Folder& folder, const char* name)
 {
     struct stat now = {};
-    if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0)
-        return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
-    // No link left: removed, or renamed over, as it was looked at.
-    return {0, now.st_nlink > 0, isOwnPlain(now), idOf(now)};
+    for (int look = 0; look < RELOOKS; ++look) {
+        if (fstatat(fdOf(folder), name, &now, AT_SYMLINK_NOFOLLOW) != 0)
+            return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
+        if (now.st_nlink > 0) return {0, true, isOwnPlain(now), idOf(now)};
+    }
+    return {0, false, false, {0, 0}};
 }
 
 Found findPath(const char* path)
 {
     struct stat now = {};
-    if (stat(path, &now) != 0) return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
-    return {0, now.st_nlink > 0, isOwnPlain(now), idOf(now)};
+    for (int look = 0; look < RELOOKS; ++look) {
+        if (stat(path, &now) != 0) return {errno == ENOENT ? 0 : errno, false, false, {0, 0}};
+        if (now.st_nlink > 0) return {0, true, isOwnPlain(now), idOf(now)};
+    }
+    return {0, false, false, {0, 0}};
 }
 
 Opened openOwnFile(const Folder& folder, const char* name)
 {
     Opened o = {nullptr, {0, 0}, 0, true};
-    const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ELOOP) o = {nullptr, {0, 0}, errno, false};
-        return o;
+    for (int look = 0; look < RELOOKS; ++look) {
+        const int fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT && errno != ELOOP) o = {nullptr, {0, 0}, errno, false};
+            return o;
+        }
+        struct stat info = {};
+        const bool seen = fstat(fd, &info) == 0;
+        if (!seen) {
+            o = {nullptr, {0, 0}, errno, false};
+        } else if (isOwnPlain(info)) {
+            o = {fdopen(fd, "rb"), idOf(info), 0, false};
+            if (o.stream == nullptr) o.err = errno;
+        }
+        if (o.stream != nullptr) return o;
+        close(fd);
+        if (!seen || info.st_nlink > 0) return o;
     }
-    struct stat info = {};
-    if (fstat(fd, &info) != 0) {
-        o = {nullptr, {0, 0}, errno, false};
-    } else if (isOwnPlain(info)) {
-        o = {fdopen(fd, "rb"), idOf(info), 0, false};
-        if (o.stream == nullptr) o.err = errno;
-    }
-    if (o.stream == nullptr) close(fd);
     return o;
 }
 
