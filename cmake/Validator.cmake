@@ -43,3 +43,7 @@ ${bytes}'\\0'};
 
 #endif
 " @ONLY NEWLINE_STYLE UNIX)
+
+# Every build compiles the very file it ships, so that a part that breaks it
+# (a file-local name that two parts define) breaks the build, not a judge's.
+add_executable(quorvandel-validator ${QUORVANDEL_VALIDATOR})
