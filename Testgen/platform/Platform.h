@@ -146,9 +146,9 @@ struct Look {
 Look isFile(const Folder& folder, const char* name, const FileId& id);
 // What a look at a name found: whether anything is there, whether it is a
 // regular file of this user's of one link (what a run's own files are),
-// and what it is known by; or the errno of the look. A file found with no
-// link left (renamed over, or removed, as it was looked at) is looked up
-// again by its name, as openOwnFile does.
+// and what it is known by; or the errno of the look. On POSIX, a file
+// found with no link left (renamed over, or removed, as it was looked at)
+// is looked up again by its name, as openOwnFile does.
 struct Found {
     int err;
     bool there;

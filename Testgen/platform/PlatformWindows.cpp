@@ -152,7 +152,7 @@ Found findAt(const wchar_t* wide, DWORD flags)
     }
     BY_HANDLE_FILE_INFORMATION now;
     const Found found = GetFileInformationByHandle(h, &now)
-                            ? Found{0, now.nNumberOfLinks > 0, isOwnPlain(now), idOf(now)}
+                            ? Found{0, true, isOwnPlain(now), idOf(now)}
                             : Found{errnoOf(GetLastError()), false, false, {0, 0}};
     CloseHandle(h);
     return found;
