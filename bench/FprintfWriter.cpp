@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "QuorvandelTestgen.h"
+#include "set/Layout.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ bool writeWithFprintf(int test)
 {
     std::fprintf(stderr, "Generating test %d...\n", test);
     makeTest(test);
-    char fileName[32];
-    testFileName(test, fileName);
+    char fileName[FILE_NAME_ROOM];
+    testPlace(PLAIN_LAYOUT, test, fileName);
     std::FILE* f = std::fopen(fileName, "w");
     if (f == nullptr) return false;
     std::fprintf(f, "%d %d\n", n, k);

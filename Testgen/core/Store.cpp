@@ -29,11 +29,6 @@ bool checkRange(const char* name, int lo, int hi, int v)
 
 }  // namespace
 
-void testFileName(int testNum, char (&fileName)[32])
-{
-    std::snprintf(fileName, sizeof fileName, "Quorvandel.%02d.in", testNum);
-}
-
 bool checkSizes()
 {
     return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q);

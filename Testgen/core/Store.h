@@ -1,5 +1,5 @@
 // What every part of the generator stands on: the test store, the plan, the
-// seed, the names of the test files, and the pieces of the limits' checks,
+// seed, and the pieces of the limits' checks,
 // which say what they find as the checks always have.
 #ifndef QUORVANDEL_STORE_H
 #define QUORVANDEL_STORE_H
@@ -39,9 +39,6 @@ constexpr bool planHolds()
     return true;
 }
 static_assert(planHolds(), "the plan's sizes are within the limits");
-
-// The name of test testNum's file, "Quorvandel.NN.in".
-void testFileName(int testNum, char (&fileName)[32]);
 
 // The checks of n, k and q, then of each coordinate: false after the first
 // broken limit, reported on standard error.

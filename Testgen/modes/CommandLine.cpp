@@ -28,7 +28,7 @@ const Option OPTIONS[] = {
     {"--verify", nullptr, OPTIONAL_VALUE, "DIR", VERIFY},
     {"--validate", nullptr, NO_VALUE, nullptr, VALIDATE},
     {"--output", "-o", VALUE, "DIR", OUTPUT},
-    {"--layout", nullptr, VALUE, "kattis, polygon or cms", LAYOUT},
+    {"--layout", nullptr, VALUE, nullptr, LAYOUT},  // the layouts' names
     {"--line-ends", nullptr, VALUE, "lf or crlf", LINE_ENDS},
     {"--quiet", "-q", NO_VALUE, nullptr, QUIET},
 };
@@ -42,8 +42,12 @@ struct Reading {
     const char* outputName;
     const char* endsName;
     const char* layoutName;
-    const char* verifyDir;  // from --verify=DIR
+    const char* verifyDir;            // from --verify=DIR
+    char layouts[LAYOUT_NAMES_ROOM];  // the judges' layouts' names, for --layout's messages
 };
+
+// What an option's value is to be, for the messages.
+const char* valueName(const Reading& r, const Option& o) { return o.id == LAYOUT ? r.layouts : o.valueName; }
 
 // Keeps the first usage error: the one a user meets first on the line.
 template <typename... Args>
@@ -100,7 +104,8 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             chooseMode(r, Mode::VERIFY, name);
             if (value != nullptr) r.verifyDir = value;
             // An empty name is none, and would be seen nowhere in the message it gets.
-            if (value != nullptr && *value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
+            if (value != nullptr && *value == '\0')
+                usageError(r, "option '%s' needs %s", name, valueName(r, o));
             break;
         case VALIDATE:
             chooseMode(r, Mode::VALIDATE, name);
@@ -108,12 +113,15 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
         case OUTPUT:
             r.outputName = name;
             r.line.folder = value;
-            if (*value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
+            if (*value == '\0') usageError(r, "option '%s' needs %s", name, valueName(r, o));
             break;
         case LAYOUT:
             r.layoutName = name;
-            if (!layoutNamed(value, r.line.layout))
-                usageError(r, "invalid layout '%s' (%s)", value, o.valueName);
+            if (const Layout* named = layoutNamed(value)) {
+                r.line.layout = named;
+            } else {
+                usageError(r, "invalid layout '%s' (%s)", value, r.layouts);
+            }
             break;
         case LINE_ENDS:
             r.endsName = name;
@@ -178,7 +186,7 @@ int readLong(Reading& r, int argc, char** argv, int i)
     }
     if (o->takes == VALUE && value == nullptr) {
         if (i + 1 == argc) {
-            usageError(r, "option '%s' needs %s", o->longName, o->valueName);
+            usageError(r, "option '%s' needs %s", o->longName, valueName(r, *o));
             return i;
         }
         value = argv[++i];
@@ -211,7 +219,7 @@ int readShort(Reading& r, int argc, char** argv, int i)
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {
-                usageError(r, "option '%s' needs %s", o->shortName, o->valueName);
+                usageError(r, "option '%s' needs %s", o->shortName, valueName(r, *o));
                 return i;
             }
         }
@@ -232,10 +240,10 @@ void checkWhole(Reading& r)
         usageError(r, "option '%s' does not go with '%s'", r.endsName, modeName);
     if (r.layoutName != nullptr && (line.mode == Mode::TEST || line.mode == Mode::VALIDATE))
         usageError(r, "option '%s' does not go with '%s'", r.layoutName, modeName);
-    if (layoutShape(line.layout).lfOnly) {
+    if (line.layout->lfOnly) {
         if (line.endsGiven && line.ends != LineEnd::LF)
             usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF",
-                       layoutShape(line.layout).name);
+                       line.layout->name);
         line.ends = LineEnd::LF;
     }
     switch (line.mode) {
@@ -265,9 +273,10 @@ void checkWhole(Reading& r)
 
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
-    line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, Layout::PLAIN, false, 0, argv + 1};
+    line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, &PLAIN_LAYOUT, false, 0, argv + 1};
     error[0] = '\0';
-    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    layoutNames(r.layouts);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];

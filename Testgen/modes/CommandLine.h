@@ -5,8 +5,8 @@
 #ifndef QUORVANDEL_COMMAND_LINE_H
 #define QUORVANDEL_COMMAND_LINE_H
 
-#include "core/Layout.h"
 #include "core/LineEnd.h"
+#include "set/Layout.h"
 
 enum class Mode { RUN, TEST, LIST, VERIFY, VALIDATE, HELP, VERSION };
 
@@ -16,7 +16,7 @@ struct CommandLine {
     const char* folder;  // -o DIR for the run; --verify's DIR; "." if none
     LineEnd ends;        // --line-ends, else the platform's text line end
     bool endsGiven;      // whether --line-ends was given
-    Layout layout;       // --layout, else PLAIN
+    const Layout* layout;  // --layout, else PLAIN_LAYOUT
     bool quiet;          // -q
     int operandCount;    // --validate's FILEs
     char** operands;

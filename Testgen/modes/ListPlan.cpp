@@ -9,7 +9,7 @@
 namespace {
 
 // Makes the test and prints its row.
-bool listTest(int test, LineEnd ends, Layout layout)
+bool listTest(int test, LineEnd ends, const Layout& layout)
 {
     makeTest(test);
     if (!checkTest()) return false;
@@ -24,7 +24,7 @@ bool listTest(int test, LineEnd ends, Layout layout)
     putTest(add, ends);
     char hex[65];
     sha256Hex(hash, hex);
-    char name[32], path[LAYOUT_PATH_ROOM];
+    char name[FILE_NAME_ROOM], path[LAYOUT_PATH_ROOM];
     layoutPath(layout, testPlace(layout, test, name), name, path);
     std::printf("%d\t%s\t%d\t%d\t%d\t%d\t%lld\t%s\n", test, path, n, k, q, n + q + 2, bytes, hex);
     return true;
@@ -32,10 +32,10 @@ bool listTest(int test, LineEnd ends, Layout layout)
 
 }  // namespace
 
-int listPlan(LineEnd ends, Layout layout)
+int listPlan(LineEnd ends, const Layout& layout)
 {
     // A table for programs, as sha256sum's output is: LF lines everywhere.
     platform::setBinaryMode(stdout);
     std::printf("test\tfile\tn\tk\tq\tlines\tbytes\tsha256\n");
-    return walkPlan([ends, layout](int test) { return listTest(test, ends, layout); }) ? 0 : 1;
+    return walkPlan([ends, &layout](int test) { return listTest(test, ends, layout); }) ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #ifndef QUORVANDEL_LIST_PLAN_H
 #define QUORVANDEL_LIST_PLAN_H
 
-#include "core/Layout.h"
-#include "pass/Formatter.h"
+#include "core/LineEnd.h"
+#include "set/Layout.h"
 
 // Prints the plan on standard output as a table, tab-separated under a
 // header line, one line a test: its number, file name (its path in layout),
@@ -10,6 +10,6 @@
 // lines, bytes and SHA-256 of its file with line ends `ends`. Makes every
 // test to count and hash it; writes no file. Returns 0, or 1 after a broken
 // limit, reported on standard error.
-int listPlan(LineEnd ends, Layout layout = Layout::PLAIN);
+int listPlan(LineEnd ends, const Layout& layout);
 
 #endif

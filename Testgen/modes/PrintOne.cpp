@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "QuorvandelTestgen.h"
 #include "io/Report.h"
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 #ifndef QUORVANDEL_PRINT_ONE_H
 #define QUORVANDEL_PRINT_ONE_H
 
-#include "QuorvandelTestgen.h"
+#include "core/LineEnd.h"
 
 // Checks the store against the limits and writes it to standard output, with
 // the line ends asked for, straight to its descriptor (closeStdout ends

@@ -1,15 +1,13 @@
 #ifndef QUORVANDEL_RUN_H
 #define QUORVANDEL_RUN_H
 
-#include "core/Layout.h"
 #include "core/LineEnd.h"
-#include "core/TextLineEnd.h"
+#include "set/Layout.h"
 
 // The whole run into folder (made if missing), seeding once and making tests
 // 0 to numTests, under the names and in the folders of layout, made if
 // missing; quiet leaves out the progress and success lines. Returns main's
 // status.
-int runPlan(const char* folder = ".", LineEnd ends = TEXT_LINE_END, bool quiet = false,
-            Layout layout = Layout::PLAIN);
+int runPlan(const char* folder, LineEnd ends, bool quiet, const Layout& layout);
 
 #endif

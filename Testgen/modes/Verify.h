@@ -1,7 +1,7 @@
 #ifndef QUORVANDEL_VERIFY_H
 #define QUORVANDEL_VERIFY_H
 
-#include "core/Layout.h"
+#include "set/Layout.h"
 
 // Checks that the test files in folder dir are exactly the set a run writes,
 // with LF or CR LF line ends, regenerating the set a block at a time, under
@@ -9,6 +9,6 @@
 // line on standard output per file that is not, then a summary, which quiet
 // leaves out when all are. Returns 0 when all are, 1 when one is not, 2 when
 // dir or a test file in it cannot be read (2 wins). Writes nothing.
-int verifySet(const char* dir, bool quiet = false, Layout layout = Layout::PLAIN);
+int verifySet(const char* dir, bool quiet, const Layout& layout);
 
 #endif

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "base/FunctionRef.h"
+#include "base/BlockSink.h"
 #include "core/Limits.h"
 #include "core/LineEnd.h"
 
@@ -19,8 +19,6 @@ constexpr int PUT_INT_ROOM = 12;
 static_assert(PUT_INT_ROOM >= NUMBER_CHARS + 1, "room for the longest number and its space");
 char* formatInt(char* p, int v);
 
-// Takes the next block of a test file's bytes, whole lines; returns false to stop.
-using BlockSink = FunctionRef<bool(const char* data, std::size_t len)>;
 // Formats the test of n points a and q query points b, k coordinates each,
 // handing its bytes to sink a fixed-size block at a time; false as soon as
 // sink returns false. The numbers must be within the limits.

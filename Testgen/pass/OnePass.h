@@ -8,10 +8,6 @@
 #include "core/LineEnd.h"
 #include "pass/Formatter.h"
 
-// What became of a test made while its bytes were handed on: all handed
-// on, refused by the sink, or stopped at a broken limit, reported.
-enum class Made { PUT, REFUSED, BROKEN_LIMIT };
-
 // genTest(n_, k_, q_), checkTest and putTest(sink, ends): the same
 // store and generator state after it, and the same bytes or the same report
 // of the first broken limit. After a broken limit of a coordinate, or a

@@ -125,39 +125,44 @@ TEST(SeekTest, LeavesTheGeneratorAsMakingTheTestsBeforeDoes)
     }
 }
 
-// --- the writer and its checks, in a folder of their own --------------------
+// --- the test's bytes and its checks ----------------------------------------
 
 // The store's test as "%d" formatting gives it.
 std::string expectedFile() { return referenceTest(n, k, q, a, b); }
 
-using PrintTest = InTempFolder;
-
-TEST_F(PrintTest, WritesTheSampleExactly)
+// The store's test as putTest hands it on.
+std::string putText(LineEnd ends = LineEnd::LF)
 {
-    sampleInput();
-    EXPECT_TRUE(printTest(0));
-    EXPECT_EQ(readFile("Quorvandel.00.in"),
-              "11 4\n"
-              "-3 -9 9 -5\n"
-              "8 -4 5 -10\n"
-              "7 -5 -4 -6\n"
-              "0 -9 -5 10\n"
-              "10 10 -2 10\n"
-              "-7 8 3 -2\n"
-              "3 -5 5 -9\n"
-              "-9 9 -5 -4\n"
-              "3 5 0 -6\n"
-              "5 6 9 -6\n"
-              "3 -5 5 -9\n"
-              "5\n"
-              "-9 9 -9 -1\n"
-              "7 2 -8 7\n"
-              "6 5 -9 -8\n"
-              "7 2 -8 7\n"
-              "0 -9 -5 10\n");
+    std::string text;
+    auto add = [&text](const char* data, std::size_t len) {
+        text.append(data, len);
+        return true;
+    };
+    EXPECT_TRUE(putTest(add, ends));
+    return text;
 }
 
-TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
+const char SAMPLE_FILE[] =
+    "11 4\n"
+    "-3 -9 9 -5\n"
+    "8 -4 5 -10\n"
+    "7 -5 -4 -6\n"
+    "0 -9 -5 10\n"
+    "10 10 -2 10\n"
+    "-7 8 3 -2\n"
+    "3 -5 5 -9\n"
+    "-9 9 -5 -4\n"
+    "3 5 0 -6\n"
+    "5 6 9 -6\n"
+    "3 -5 5 -9\n"
+    "5\n"
+    "-9 9 -9 -1\n"
+    "7 2 -8 7\n"
+    "6 5 -9 -8\n"
+    "7 2 -8 7\n"
+    "0 -9 -5 10\n";
+
+TEST(PutTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
 {
     // Enough rows to fill the writer's buffer many times over, with the
     // numbers whose digit counts and signs are easiest to get wrong.
@@ -172,11 +177,10 @@ TEST_F(PrintTest, FormatsEveryNumberAsPercentDAcrossManyBlocks)
         for (int d = 0; d < DIM; ++d) a[i * 7 % MAX][d] = edges[(i + d) % edgeCount];
     }
     b[q - 1][DIM - 1] = MIN_COORD;
-    EXPECT_TRUE(printTest(3));
-    EXPECT_TRUE(sameBytes(readFile("Quorvandel.03.in"), expectedFile()));
+    EXPECT_TRUE(sameBytes(putText(), expectedFile()));
 }
 
-TEST_F(PrintTest, OneDimensionPutsOneNumberOnALine)
+TEST(PutTest, OneDimensionPutsOneNumberOnALine)
 {
     fillStore(SENTINEL);
     n = 3;
@@ -187,93 +191,77 @@ TEST_F(PrintTest, OneDimensionPutsOneNumberOnALine)
     a[2][0] = MAX_COORD;
     b[0][0] = -7;
     b[1][0] = 42;
-    EXPECT_TRUE(printTest(1));
-    EXPECT_EQ(readFile("Quorvandel.01.in"), "3 1\n-1000000\n0\n1000000\n2\n-7\n42\n");
+    EXPECT_EQ(putText(), "3 1\n-1000000\n0\n1000000\n2\n-7\n42\n");
 }
 
-TEST_F(PrintTest, NamesTheFileAfterTheTestNumber)
-{
-    sampleInput();
-    EXPECT_TRUE(printTest(7));
-    EXPECT_TRUE(printTest(100));
-    EXPECT_TRUE(fs::is_regular_file("Quorvandel.07.in"));
-    EXPECT_TRUE(fs::is_regular_file("Quorvandel.100.in"));
-}
-
-TEST_F(PrintTest, WritingATestNumberAgainLeavesOnlyTheSecondFile)
-{
-    runtime::srand(2);
-    genTest(500, 3, 500);
-    EXPECT_TRUE(printTest(4));
-    sampleInput();
-    EXPECT_TRUE(printTest(4));
-    EXPECT_EQ(readFile("Quorvandel.04.in"), expectedFile());
-}
-
-TEST_F(PrintTest, FolderInTheFilesPlaceFailsTheTestWithTheReason)
-{
-    fs::create_directory("Quorvandel.05.in");
-    sampleInput();
-    bool written = true;
-    EXPECT_EQ(captured(stderr, [&] { written = printTest(5); }),
-              "quorvandel-testgen: cannot write Quorvandel.05.in: Is a directory\n");
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(fs::is_directory("Quorvandel.05.in")) << "the folder is not ours to remove";
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
-        << "the temporary file is left";
-}
-
-TEST_F(PrintTest, SymlinkUnderTheNameIsReplacedAndItsTargetLeftAlone)
-{
-    {
-        std::ofstream("target.txt") << "keep\n";
-    }
-    fs::create_symlink("target.txt", "Quorvandel.06.in");
-    sampleInput();
-    EXPECT_TRUE(printTest(6));
-    EXPECT_FALSE(fs::is_symlink("Quorvandel.06.in"));
-    EXPECT_EQ(readFile("Quorvandel.06.in"), expectedFile());
-    EXPECT_EQ(readFile("target.txt"), "keep\n");
-}
-
-TEST_F(PrintTest, ABrokenLimitReplacesASymlinkUnderTheNameWithAnEmptyFile)
-{
-    {
-        std::ofstream("target.txt") << "keep\n";
-    }
-    fs::create_symlink("target.txt", "Quorvandel.06.in");
-    sampleInput();
-    n = 0;
-    EXPECT_EXIT(printTest(6), ::testing::ExitedWithCode(1),
-                ::testing::Eq("n should be in [1, 100000], but is 0.\n"));
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("Quorvandel.06.in")));
-    EXPECT_EQ(fs::file_size("Quorvandel.06.in"), 0u);
-    EXPECT_EQ(readFile("target.txt"), "keep\n") << "written through the link";
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2)
-        << "the temporary file is left";
-}
-
-// --- checks before writing --------------------------------------------------
-
-using Checks = InTempFolder;
-
-TEST_F(Checks, HoldTheStoreAgainstTheLimitsBeforeWriting)
+TEST(CheckTest, HoldsTheStoreAgainstTheLimits)
 {
     for (const CheckCase& c : CHECK_CASES) {
         SCOPED_TRACE(c.name);
         validStore();
         c.change();
-        fs::remove("Quorvandel.09.in");
-        if (c.message == nullptr) {
-            const std::string expected = expectedFile();
-            EXPECT_TRUE(printTest(9));
-            EXPECT_TRUE(sameBytes(readFile("Quorvandel.09.in"), expected));
-        } else {
-            EXPECT_EXIT(printTest(9), ::testing::ExitedWithCode(1), ::testing::Eq(c.message));
-            EXPECT_TRUE(fs::is_regular_file("Quorvandel.09.in")) << "the failing test's file stays";
-            EXPECT_EQ(fs::file_size("Quorvandel.09.in"), 0u);
-        }
+        bool holds = false;
+        EXPECT_EQ(captured(stderr, [&] { holds = checkTest(); }), c.message == nullptr ? "" : c.message);
+        EXPECT_EQ(holds, c.message == nullptr);
     }
+}
+
+// --- each test of the plan into its file, in a folder of its own ------------
+
+struct PrintTest : InTempFolder {
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        auto keepOn = [](int) { return true; };
+        ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
+    }
+    void TearDown() override
+    {
+        closeSet(set);
+        InTempFolder::TearDown();
+    }
+    SetFolders set;
+};
+
+TEST_F(PrintTest, WritesTheSampleExactly)
+{
+    Replacement written;
+    EXPECT_TRUE(printTest(0, set, written));
+    releaseReplace(written);
+    EXPECT_EQ(readFile("Quorvandel.00.in"), SAMPLE_FILE);
+}
+
+// Each test from where its draws begin, made while it is written: the bytes
+// of makeTest and putTest, under the test's own name.
+TEST_F(PrintTest, WritesEachTestOfThePlanUnderItsName)
+{
+    for (const int test : {1, 7, 13, numTests}) {
+        SCOPED_TRACE(test);
+        seekTest(test);
+        makeTest(test);
+        const std::string expected = putText();
+        seekTest(test);
+        Replacement written;
+        EXPECT_TRUE(printTest(test, set, written));
+        releaseReplace(written);
+        char name[FILE_NAME_ROOM];
+        std::snprintf(name, sizeof name, "Quorvandel.%02d.in", test);
+        EXPECT_TRUE(sameBytes(readFile(name), expected));
+    }
+}
+
+TEST_F(PrintTest, FolderInTheFilesPlaceFailsTheTestWithTheReason)
+{
+    fs::create_directory("Quorvandel.05.in");
+    seekTest(5);
+    bool written = true;
+    Replacement file;
+    EXPECT_EQ(captured(stderr, [&] { written = printTest(5, set, file); }),
+              "quorvandel-testgen: cannot write Quorvandel.05.in: Is a directory\n");
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(fs::is_directory("Quorvandel.05.in")) << "the folder is not ours to remove";
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+        << "the temporary file is left";
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(GenAndPutTest, ARefusedBlockStopsTheBytesAndTheTestIsStillMadeWhole)
         runtime::srand(5);
         genTest(MAX, 5, MAX);
         Collected plain;
-        ASSERT_TRUE(putTest(plain));
+        ASSERT_TRUE(putTest(plain, LineEnd::LF));
         ASSERT_GT(plain.blocks, 7);
         const Leftover plainLeft = leftover();
 

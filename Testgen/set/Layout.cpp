@@ -1,0 +1,211 @@
+#include "set/Layout.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "PlanSize.h"
+#include "ValidatorSource.h"
+
+// Each row: the names; the folders and their count; where the sample and
+// the other tests go, and the number of test 0; LF only; the own file's
+// folder, name, bytes, length and what it is. The build reads each judge's
+// names from its row's first line, for the documents.
+constexpr Layout PLAIN_LAYOUT = {
+    "plain", nullptr, {}, 0,      {-1, "Quorvandel.%02d.in"}, {-1, "Quorvandel.%02d.in"}, 0, false, -1,
+    nullptr, nullptr, 0,  nullptr};
+
+constexpr Layout JUDGE_LAYOUTS[] = {
+    // The problem package's own names; the sample is the statement's example.
+    {"kattis",
+     nullptr,
+     {{"input_validators", -1}, {"quorvandel", 0}, {"data", -1}, {"sample", 2}, {"secret", 2}},
+     5,
+     {3, "%02d.in"},
+     {4, "%02d.in"},
+     0,
+     true,
+     1,
+     VALIDATOR_SOURCE_NAME,
+     VALIDATOR_SOURCE,
+     sizeof VALIDATOR_SOURCE - 1,
+     "the validator's source"},
+    // Polygon counts its tests from 1.
+    {"polygon",
+     nullptr,
+     {{"tests", -1}},
+     1,
+     {0, "%02d"},
+     {0, "%02d"},
+     1,
+     false,
+     -1,
+     nullptr,
+     nullptr,
+     0,
+     nullptr},
+    {"cms",
+     nullptr,
+     {{"input", -1}},
+     1,
+     {0, "input%d.txt"},
+     {0, "input%d.txt"},
+     0,
+     false,
+     -1,
+     nullptr,
+     nullptr,
+     0,
+     nullptr},
+};
+constexpr int JUDGE_LAYOUT_COUNT = sizeof JUDGE_LAYOUTS / sizeof JUDGE_LAYOUTS[0];
+
+namespace {
+
+// What a row must be for the code that walks it: each folder named, under
+// an earlier one; every file in one of them, under a name; the own file
+// whole where there is one.
+constexpr bool rowHolds(const Layout& l)
+{
+    if (l.name == nullptr || l.folderCount < 0 || l.folderCount > MAX_LAYOUT_FOLDERS) return false;
+    for (int f = 0; f < l.folderCount; ++f) {
+        if (l.folders[f].name == nullptr || l.folders[f].parent < -1 || l.folders[f].parent >= f)
+            return false;
+    }
+    for (const LayoutFiles& files : {l.sample, l.tests}) {
+        if (files.pattern == nullptr || files.folder < -1 || files.folder >= l.folderCount) return false;
+    }
+    if (l.ownFolder < 0) return l.ownFolder == -1 && l.ownName == nullptr && l.ownLen == 0;
+    return l.ownFolder < l.folderCount && l.ownName != nullptr && l.ownBytes != nullptr &&
+           l.ownWhat != nullptr;
+}
+
+constexpr bool rowsHold()
+{
+    if (!rowHolds(PLAIN_LAYOUT)) return false;
+    for (const Layout& l : JUDGE_LAYOUTS) {
+        if (!rowHolds(l)) return false;
+    }
+    return true;
+}
+static_assert(rowsHold(), "each layout's row is whole");
+
+// Appends to text at len, within size; len grows by what fit.
+void append(char* text, std::size_t size, std::size_t& len, const char* part)
+{
+    if (len >= size) return;
+    const int wrote = std::snprintf(text + len, size - len, "%s", part);
+    if (wrote > 0) len += static_cast<std::size_t>(wrote);
+}
+
+// The separator before judge layout i in a list of them: "", ", " or " or ".
+const char* listSeparator(int i)
+{
+    if (i == 0) return "";
+    return i == JUDGE_LAYOUT_COUNT - 1 ? " or " : ", ";
+}
+
+}  // namespace
+
+const Layout* layoutNamed(const char* name)
+{
+    for (const Layout& l : JUDGE_LAYOUTS) {
+        if (std::strcmp(name, l.name) == 0 || (l.otherName != nullptr && std::strcmp(name, l.otherName) == 0))
+            return &l;
+    }
+    return nullptr;
+}
+
+void layoutNames(char (&names)[LAYOUT_NAMES_ROOM])
+{
+    std::size_t len = 0;
+    names[0] = '\0';
+    for (int i = 0; i < JUDGE_LAYOUT_COUNT; ++i) {
+        append(names, sizeof names, len, listSeparator(i));
+        append(names, sizeof names, len, JUDGE_LAYOUTS[i].name);
+    }
+}
+
+void describeLayouts(char (&text)[4 * LAYOUT_PATH_ROOM])
+{
+    std::size_t len = 0;
+    text[0] = '\0';
+    for (int i = 0; i < JUDGE_LAYOUT_COUNT; ++i) {
+        const Layout& l = JUDGE_LAYOUTS[i];
+        char name[FILE_NAME_ROOM], path[LAYOUT_PATH_ROOM];
+        append(text, sizeof text, len, listSeparator(i));
+        append(text, sizeof text, len, l.name);
+        append(text, sizeof text, len, " (");
+        // The sample's path, and the next test's where the sample stands apart.
+        layoutPath(l, testPlace(l, 0, name), name, path);
+        append(text, sizeof text, len, path);
+        if (l.sample.folder != l.tests.folder || std::strcmp(l.sample.pattern, l.tests.pattern) != 0) {
+            layoutPath(l, testPlace(l, 1, name), name, path);
+            append(text, sizeof text, len, ", ");
+            append(text, sizeof text, len, path);
+        }
+        append(text, sizeof text, len, "...");
+        if (l.lfOnly) append(text, sizeof text, len, ", LF only");
+        if (l.ownFolder >= 0) {
+            layoutPath(l, l.ownFolder, "", path);
+            append(text, sizeof text, len, ", and ");
+            append(text, sizeof text, len, l.ownWhat);
+            append(text, sizeof text, len, " in ");
+            append(text, sizeof text, len, path);
+        }
+        append(text, sizeof text, len, ")");
+    }
+}
+
+int testPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM])
+{
+    const LayoutFiles& files = testNum == 0 ? layout.sample : layout.tests;
+    // The rows' own formats, each of one number.
+    std::snprintf(fileName, sizeof fileName, files.pattern, testNum + layout.firstNumber);
+    return files.folder;
+}
+
+void layoutPath(const Layout& layout, int folderIndex, const char* name, char (&path)[LAYOUT_PATH_ROOM])
+{
+    // The folders from the set's folder down, then the name.
+    int chain[MAX_LAYOUT_FOLDERS];
+    int depth = 0;
+    for (int f = folderIndex; f >= 0; f = layout.folders[f].parent) chain[depth++] = f;
+    std::size_t len = 0;
+    path[0] = '\0';
+    while (depth > 0) {
+        append(path, sizeof path, len, layout.folders[chain[--depth]].name);
+        append(path, sizeof path, len, "/");
+    }
+    append(path, sizeof path, len, name);
+}
+
+bool isTestNameIn(const Layout& layout, int folderIndex, const char* name, std::size_t len)
+{
+    for (int test = 0; test <= numTests; ++test) {
+        char fileName[FILE_NAME_ROOM];
+        if (testPlace(layout, test, fileName) != folderIndex) continue;
+        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
+    }
+    return false;
+}
+
+bool isOwnName(const Layout& layout, int folderIndex, const char* name, std::size_t len)
+{
+    return layout.ownFolder >= 0 && folderIndex == layout.ownFolder && std::strlen(layout.ownName) == len &&
+           std::strncmp(name, layout.ownName, len) == 0;
+}
+
+bool holdsFiles(const Layout& layout, int folderIndex)
+{
+    char fileName[FILE_NAME_ROOM];
+    for (int test = 0; test <= numTests; ++test) {
+        if (testPlace(layout, test, fileName) == folderIndex) return true;
+    }
+    return folderIndex >= 0 && folderIndex == layout.ownFolder;
+}
+
+Made putOwnFile(const Layout& layout, BlockSink sink)
+{
+    return sink(layout.ownBytes, layout.ownLen) ? Made::PUT : Made::REFUSED;
+}

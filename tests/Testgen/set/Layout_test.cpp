@@ -1,0 +1,100 @@
+#include "set/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Store.h"
+
+namespace {
+
+const Layout& named(const char* name)
+{
+    const Layout* layout = layoutNamed(name);
+    EXPECT_NE(layout, nullptr) << name;
+    return layout != nullptr ? *layout : PLAIN_LAYOUT;
+}
+
+const Layout& KATTIS = named("kattis");
+const Layout& POLYGON = named("polygon");
+const Layout& CMS = named("cms");
+
+std::string pathOf(const Layout& layout, int test)
+{
+    char name[FILE_NAME_ROOM], path[LAYOUT_PATH_ROOM];
+    layoutPath(layout, testPlace(layout, test, name), name, path);
+    return path;
+}
+
+TEST(Layout, PutsEachTestWhereItsJudgeLooksForIt)
+{
+    const struct {
+        const Layout& layout;
+        int test;
+        const char* path;
+    } cases[] = {
+        {PLAIN_LAYOUT, 0, "Quorvandel.00.in"},   {PLAIN_LAYOUT, numTests, "Quorvandel.20.in"},
+        {KATTIS, 0, "data/sample/00.in"},        {KATTIS, 1, "data/secret/01.in"},
+        {KATTIS, numTests, "data/secret/20.in"}, {POLYGON, 0, "tests/01"},
+        {POLYGON, numTests, "tests/21"},         {CMS, 0, "input/input0.txt"},
+        {CMS, numTests, "input/input20.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pathOf(c.layout, c.test), c.path) << c.test;
+}
+
+TEST(Layout, TellsItsTestsNamesFolderByFolder)
+{
+    EXPECT_TRUE(isTestNameIn(KATTIS, 4, "07.in", 5));
+    EXPECT_FALSE(isTestNameIn(KATTIS, 3, "07.in", 5)) << "07.in is no sample";
+    EXPECT_TRUE(isTestNameIn(KATTIS, 3, "00.in", 5));
+    EXPECT_FALSE(isTestNameIn(POLYGON, 0, "00", 2)) << "Polygon counts from 1";
+    EXPECT_TRUE(isTestNameIn(POLYGON, 0, "21", 2));
+    // Only the start that len gives is the name.
+    EXPECT_TRUE(isTestNameIn(CMS, 0, "input3.txt.0123456789abcdef.tmp", 10));
+    EXPECT_FALSE(isTestNameIn(CMS, -1, "input3.txt", 10));
+}
+
+TEST(Layout, KattisHoldsTheValidatorsSourceInAFolderOfItsOwn)
+{
+    const Layout& kattis = KATTIS;
+    ASSERT_GE(kattis.ownFolder, 0);
+    char path[LAYOUT_PATH_ROOM];
+    layoutPath(KATTIS, kattis.ownFolder, kattis.ownName, path);
+    EXPECT_STREQ(path, "input_validators/quorvandel/quorvandel-validator.cpp");
+    EXPECT_TRUE(kattis.lfOnly);
+    // The whole source, up to its last line's end.
+    ASSERT_GT(kattis.ownLen, 1000u);
+    EXPECT_EQ(kattis.ownBytes[kattis.ownLen - 1], '\n');
+    EXPECT_EQ(std::strlen(kattis.ownBytes), kattis.ownLen);
+    EXPECT_EQ(std::strchr(kattis.ownBytes, '\r'), nullptr) << "not LF alone, as the layout's files are";
+    EXPECT_NE(std::strstr(kattis.ownBytes, "int main("), nullptr);
+    for (const Layout* other : {&PLAIN_LAYOUT, &POLYGON, &CMS}) {
+        EXPECT_EQ(other->ownFolder, -1);
+        EXPECT_FALSE(other->lfOnly);
+    }
+}
+
+TEST(Layout, IsNamedOnlyByTheJudgesNames)
+{
+    EXPECT_EQ(layoutNamed("polygon"), &POLYGON);
+    for (const char* name : {"plain", "Kattis", "cms ", "", "kattis|polygon|cms"}) {
+        EXPECT_EQ(layoutNamed(name), nullptr) << name;
+    }
+}
+
+// The names and files that usage errors and the help give come from the
+// rows, in their order.
+TEST(Layout, ListsAndDescribesTheJudgesLayoutsFromTheirRows)
+{
+    char names[LAYOUT_NAMES_ROOM];
+    layoutNames(names);
+    EXPECT_STREQ(names, "kattis, polygon or cms");
+    char text[4 * LAYOUT_PATH_ROOM];
+    describeLayouts(text);
+    EXPECT_STREQ(text,
+                 "kattis (data/sample/00.in, data/secret/01.in..., LF only, and the validator's source in "
+                 "input_validators/quorvandel/), polygon (tests/01...) or cms (input/input0.txt...)");
+}
+
+}  // namespace
