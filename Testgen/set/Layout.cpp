@@ -10,10 +10,11 @@
 // Each row: the names; the folders and their count; where the sample and
 // the other tests go, and the number of test 0; LF only; the own file's
 // folder, name, bytes, length and what it is. The build reads each judge's
-// names from its row's first line, for the documents.
+// names from its row's first two lines, for the documents.
 constexpr Layout PLAIN_LAYOUT = {
-    "plain", nullptr, {}, 0,      {-1, "Quorvandel.%02d.in"}, {-1, "Quorvandel.%02d.in"}, 0, false, -1,
-    nullptr, nullptr, 0,  nullptr};
+    "plain", nullptr, {}, 0,       {-1, "Quorvandel.%02d.in"}, {-1, "Quorvandel.%02d.in"}, 0, false, -1,
+    nullptr, nullptr, 0,  nullptr,
+};
 
 constexpr Layout JUDGE_LAYOUTS[] = {
     // The problem package's own names; the sample is the statement's example.

@@ -97,4 +97,17 @@ TEST(Layout, ListsAndDescribesTheJudgesLayoutsFromTheirRows)
                  "input_validators/quorvandel/), polygon (tests/01...) or cms (input/input0.txt...)");
 }
 
+// The documents the build configures read the names from the rows' text:
+// what they read is every row's names, in order.
+TEST(Layout, TheBuildReadsEveryRowsNames)
+{
+    std::string words;
+    for (int i = 0; i < JUDGE_LAYOUT_COUNT; ++i) {
+        const Layout& l = JUDGE_LAYOUTS[i];
+        words += (words.empty() ? "" : " ") + std::string(l.name);
+        if (l.otherName != nullptr) words += " " + std::string(l.otherName);
+    }
+    EXPECT_EQ(words, QUORVANDEL_LAYOUT_WORDS);
+}
+
 }  // namespace
