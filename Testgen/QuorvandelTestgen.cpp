@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Coords.h"
+#include "kernels/Kernels.h"
 #include "pass/Formatter.h"
 #include "pass/OnePass.h"
 #include "set/WriteSetFile.h"
@@ -35,6 +36,8 @@ bool checkRows(const int (*rows)[DIM], int count)
     return true;
 }
 
+int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
 }  // namespace
 
 int rand30()
@@ -44,13 +47,46 @@ int rand30()
     return rand30Of(r1, r2, r3);
 }
 
+namespace {
+
+// toCoord(rand30()) for each of count coordinates: the kernel draws those
+// that fill its lanes, side by side, and rand30 the few left.
+void drawCoords(int* out, int count)
+{
+    for (int i = kernels().drawLanes(out, count); i < count; ++i) out[i] = toCoord(rand30());
+}
+
+// Draws the first k columns of count rows, row after row; sizes beyond the
+// tables are kept within them.
+void drawRows(int (*rows)[DIM], int count)
+{
+    const int rowCount = clampTo(count, MAX);
+    const int colCount = clampTo(k, DIM);
+    if (colCount == 0) return;
+    if (colCount == DIM) {
+        // Full rows lie one after another: drawn straight into them.
+        drawCoords(&rows[0][0], rowCount * DIM);
+        return;
+    }
+    // Otherwise a chunk of whole rows at a time, spread into their columns.
+    const int SPREAD_ROWS = 1024;
+    int chunk[SPREAD_ROWS * DIM];
+    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
+        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
+        drawCoords(chunk, rowsNow * colCount);
+        spreadRows(rows + i, chunk, rowsNow, colCount);
+    }
+}
+
+}  // namespace
+
 void genTest(int n_, int k_, int q_)
 {
     n = n_;
     k = k_;
     q = q_;
-    drawRows(a, n, k);
-    drawRows(b, q, k);
+    drawRows(a, n);
+    drawRows(b, q);
 }
 
 void sampleInput()

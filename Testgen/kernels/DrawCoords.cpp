@@ -13,6 +13,7 @@
 #include "base/Compiler.h"
 #include "core/RuntimeRand.h"
 #include "kernels/Isa.h"
+#include "kernels/ToCoordsAvx512.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr std::array<std::uint32_t, LANES> jumpAdds()
 constexpr std::array<std::uint32_t, LANES> MUL1 = jumpMuls<1>(), MUL2 = jumpMuls<2>(), MUL3 = jumpMuls<3>();
 constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds<2>(), ADD3 = jumpAdds<3>();
 
-// The whole of drawCoords, inlined into each copy of it that is compiled for a processor.
+// The whole of drawing, inlined into each copy of it that is compiled for a processor.
 // The coordinates from i to count that fill no whole set of lanes, one by one.
 QUORVANDEL_ALWAYS_INLINE void drawOneByOne(int* out, int i, int count)
 {
@@ -47,7 +48,7 @@ QUORVANDEL_ALWAYS_INLINE void drawOneByOne(int* out, int i, int count)
     }
 }
 
-QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
+QUORVANDEL_ALWAYS_INLINE int drawLanes(int* out, int count)
 {
     std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
     int i = 0;
@@ -61,20 +62,27 @@ QUORVANDEL_ALWAYS_INLINE void drawLanes(int* out, int count)
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
     runtime::randState = s;
-    drawOneByOne(out, i, count);
+    return i;
+}
+
+// Every one of count coordinates: the lanes, then the rest one by one.
+template <int (*LANES_OF)(int*, int)>
+QUORVANDEL_ALWAYS_INLINE void drawAll(int* out, int count)
+{
+    drawOneByOne(out, LANES_OF(out, count), count);
 }
 
 // The body of each level's drawChecked, with that level's draw.
-template <void (*DRAW)(int*, int)>
+template <int (*LANES_OF)(int*, int)>
 QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k, int* chunk,
                                               const int** values)
 {
     if (k == DIM) {
         // Full rows lie one after another: drawn straight into them.
-        DRAW(&rows[0][0], count * DIM);
+        drawAll<LANES_OF>(&rows[0][0], count * DIM);
         *values = &rows[0][0];
     } else {
-        DRAW(chunk, count * k);
+        drawAll<LANES_OF>(chunk, count * k);
         spreadRows(rows, chunk, count, k);
         *values = chunk;
     }
@@ -83,12 +91,7 @@ QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k
 
 }  // namespace
 
-void drawCoordsPortable(int* out, int count) { drawLanes(out, count); }
-
-void toCoordsPortable(const int* r30, int count, int* out)
-{
-    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
-}
+int drawLanesPortable(int* out, int count) { return drawLanes(out, count); }
 
 bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
 {
@@ -97,47 +100,16 @@ bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const i
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-QUORVANDEL_AVX2 void drawCoordsAvx2(int* out, int count) { drawLanes(out, count); }
-
-QUORVANDEL_AVX2 void toCoordsAvx2(const int* r30, int count, int* out)
-{
-    for (int i = 0; i < count; ++i) out[i] = toCoord(r30[i]);
-}
+QUORVANDEL_AVX2 int drawLanesAvx2(int* out, int count) { return drawLanes(out, count); }
 
 QUORVANDEL_AVX2 bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
 {
     return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
 }
 
-namespace {
-
-// The remainder by 2000001 of sixteen rand30 values, in double precision,
-// eight lanes at a time: (r + 0.5) / 2000001 is always at least 0.5 / 2000001
-// from an integer, far beyond the 2^-52 relative error of multiplying by the
-// rounded reciprocal, so its truncation is the exact quotient, and the
-// remainder r - quotient * 2000001 an exact fused multiply-add.
-QUORVANDEL_AVX512 QUORVANDEL_ALWAYS_INLINE __m512i toCoords16(__m512i r30)
-{
-    const double SPAN = MAX_COORD - MIN_COORD + 1;
-    const __m512d inv = _mm512_set1_pd(1.0 / SPAN);
-    const __m512d halfInv = _mm512_set1_pd(0.5 / SPAN);
-    const __m512d span = _mm512_set1_pd(SPAN);
-    const __m512d lo = _mm512_cvtepi32_pd(_mm512_castsi512_si256(r30));
-    const __m512d hi = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(r30, 1));
-    const int TRUNCATE = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-    const __m512d loQuot = _mm512_roundscale_pd(_mm512_fmadd_pd(lo, inv, halfInv), TRUNCATE);
-    const __m512d hiQuot = _mm512_roundscale_pd(_mm512_fmadd_pd(hi, inv, halfInv), TRUNCATE);
-    const __m256i loRem = _mm512_cvttpd_epi32(_mm512_fnmadd_pd(loQuot, span, lo));
-    const __m256i hiRem = _mm512_cvttpd_epi32(_mm512_fnmadd_pd(hiQuot, span, hi));
-    return _mm512_add_epi32(_mm512_inserti64x4(_mm512_castsi256_si512(loRem), hiRem, 1),
-                            _mm512_set1_epi32(MIN_COORD));
-}
-
 static_assert(LANES == 16, "one 512-bit register of lanes");
 
-}  // namespace
-
-QUORVANDEL_AVX512 void drawCoordsAvx512(int* out, int count)
+QUORVANDEL_AVX512 int drawLanesAvx512(int* out, int count)
 {
     const __m512i mul1 = _mm512_loadu_si512(MUL1.data()), mul2 = _mm512_loadu_si512(MUL2.data()),
                   mul3 = _mm512_loadu_si512(MUL3.data());
@@ -160,22 +132,12 @@ QUORVANDEL_AVX512 void drawCoordsAvx512(int* out, int count)
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
     runtime::randState = s;
-    drawOneByOne(out, i, count);
-}
-
-QUORVANDEL_AVX512 void toCoordsAvx512(const int* r30, int count, int* out)
-{
-    int i = 0;
-    for (; count - i >= LANES; i += LANES) {
-        const __m512i r = _mm512_loadu_si512(static_cast<const void*>(r30 + i));
-        _mm512_storeu_si512(static_cast<void*>(out + i), toCoords16(r));
-    }
-    for (; i < count; ++i) out[i] = toCoord(r30[i]);
+    return i;
 }
 
 QUORVANDEL_AVX512 bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
 {
-    return drawCheckedWith<drawCoordsAvx512>(rows, count, k, chunk, values);
+    return drawCheckedWith<drawLanesAvx512>(rows, count, k, chunk, values);
 }
 
 #endif

@@ -8,15 +8,12 @@
 
 // The kernels of drawing for each level, as the kernel table has them
 // (Kernels.h says what each does).
-void drawCoordsPortable(int* out, int count);
-void toCoordsPortable(const int* r30, int count, int* out);
+int drawLanesPortable(int* out, int count);
 bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
 #ifdef QUORVANDEL_X86_KERNELS
-void drawCoordsAvx2(int* out, int count);
-void toCoordsAvx2(const int* r30, int count, int* out);
+int drawLanesAvx2(int* out, int count);
 bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
-void drawCoordsAvx512(int* out, int count);
-void toCoordsAvx512(const int* r30, int count, int* out);
+int drawLanesAvx512(int* out, int count);
 bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
 #endif
 

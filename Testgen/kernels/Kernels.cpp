@@ -14,13 +14,13 @@ const auto SKIP_LINES_WIDE = skipLinesWideAvx2;
 const auto SKIP_LINES_WIDE = skipLinesPortable;
 #endif
 
-const Kernels PORTABLE = {"portable", drawCoordsPortable, toCoordsPortable,    drawCheckedPortable, nullptr,
-                          nullptr,    skipLinesPortable,  sha256BlocksPortable};
+const Kernels PORTABLE = {drawLanesPortable, drawCheckedPortable, nullptr,
+                          nullptr,           skipLinesPortable,   sha256BlocksPortable};
 #ifdef QUORVANDEL_X86_KERNELS
-const Kernels AVX2 = {"avx2",           drawCoordsAvx2, toCoordsAvx2,    drawCheckedAvx2,
-                      decimalWordsAvx2, nullptr,        SKIP_LINES_WIDE, sha256BlocksPortable};
-const Kernels AVX512 = {"avx512",           drawCoordsAvx512,   toCoordsAvx512,  drawCheckedAvx512,
-                        decimalWordsAvx512, decimalLinesAvx512, SKIP_LINES_WIDE, sha256BlocksPortable};
+const Kernels AVX2 = {drawLanesAvx2, drawCheckedAvx2, decimalWordsAvx2,
+                      nullptr,       SKIP_LINES_WIDE, sha256BlocksPortable};
+const Kernels AVX512 = {drawLanesAvx512,    drawCheckedAvx512, decimalWordsAvx512,
+                        decimalLinesAvx512, SKIP_LINES_WIDE,   sha256BlocksPortable};
 #endif
 
 // A variable, not a static of the function, whose guard would bring in the

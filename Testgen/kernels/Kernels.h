@@ -11,15 +11,13 @@
 #include "core/Limits.h"
 
 struct Kernels {
-    // "portable", "avx2" or "avx512".
-    const char* level;
-    // toCoord(rand30()) into out[0] to out[count - 1], in that order: the
-    // same values, and the same generator state after, as count calls.
-    void (*drawCoords)(int* out, int count);
-    // toCoord of each of r30[0] to r30[count - 1] into out.
-    void (*toCoords)(const int* r30, int count, int* out);
-    // count rows of k coordinates drawn as drawCoords draws them, into the
-    // first k columns of rows, through chunk (room for count * k) where k is
+    // toCoord(rand30()) into out[0] to out[m - 1], in that order, for the
+    // most whole sets of 16 lanes within count: the same values, and the
+    // same generator state after, as m calls. Returns m; the rest are the
+    // caller's, one by one.
+    int (*drawLanes)(int* out, int count);
+    // count rows of k coordinates, every one drawn as drawLanes draws, into
+    // the first k columns of rows, through chunk (room for count * k) where k is
     // below DIM; *values gets where they lie one after another. Whether all
     // are within the coordinates' limits.
     bool (*drawChecked)(int (*rows)[DIM], int count, int k, int* chunk, const int** values);

@@ -37,13 +37,8 @@ Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends)
     n = n_;
     k = k_;
     q = q_;
-    // Sizes beyond the limits are reported and then drawn as genTest draws
-    // them: nothing is handed on.
-    if (!checkSizes()) {
-        drawRows(a, n, k);
-        drawRows(b, q, k);
-        return Made::BROKEN_LIMIT;
-    }
+    // Sizes beyond the limits are reported, and nothing is handed on.
+    if (!checkSizes()) return Made::BROKEN_LIMIT;
     Made made = Made::PUT;
     TestBytes out;
     beginTestBytes(out, n, k, ends, sink);
@@ -52,31 +47,4 @@ Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends)
     drawAndPutRows(b, q, k, out, made);
     if (made == Made::PUT && !endTestBytes(out)) made = Made::REFUSED;
     return made;
-}
-
-namespace {
-
-int clampTo(int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
-
-}  // namespace
-
-void drawRows(int (*rows)[DIM], int count, int cols)
-{
-    const int rowCount = clampTo(count, MAX);
-    const int colCount = clampTo(cols, DIM);
-    if (colCount == 0) return;
-    const auto drawCoords = kernels().drawCoords;
-    if (colCount == DIM) {
-        // Full rows lie one after another: drawn straight into them.
-        drawCoords(&rows[0][0], rowCount * DIM);
-        return;
-    }
-    // Otherwise a chunk of whole rows at a time, spread into their columns.
-    const int SPREAD_ROWS = 1024;
-    int chunk[SPREAD_ROWS * DIM];
-    for (int i = 0; i < rowCount; i += SPREAD_ROWS) {
-        const int rowsNow = rowCount - i < SPREAD_ROWS ? rowCount - i : SPREAD_ROWS;
-        drawCoords(chunk, rowsNow * colCount);
-        spreadRows(rows + i, chunk, rowsNow, colCount);
-    }
 }

@@ -11,12 +11,9 @@
 // genTest(n_, k_, q_), checkTest and putTest(sink, ends): the same
 // store and generator state after it, and the same bytes or the same report
 // of the first broken limit. After a broken limit of a coordinate, or a
-// refused block, the rest of the test is only drawn. A broken limit may come
-// after some of the bytes were handed on.
+// refused block, the rest of the test is only drawn; after broken sizes
+// (never the plan's) nothing is drawn. A broken limit may come after some of
+// the bytes were handed on.
 Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends);
-
-// Draws the first cols columns of count rows, row after row, as genTest
-// fills the store; count and cols beyond the tables are kept within them.
-void drawRows(int (*rows)[DIM], int count, int cols);
 
 #endif

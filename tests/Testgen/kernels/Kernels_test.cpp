@@ -1,12 +1,13 @@
 #include "kernels/Kernels.h"
-#include "kernels/Sha256Blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "kernels/DrawCoords.h"
 #include "kernels/Isa.h"
+#include "kernels/Sha256Blocks.h"
 
 namespace {
 
@@ -37,8 +38,18 @@ TEST(Isa, KeepsWithinTheSettingOfThisRun)
     const cpu::Isa level = cpu::isa();
     EXPECT_EQ(cpu::isaAllowed(std::getenv("QUORVANDEL_ISA"), level), level);
     // And the one table of kernels is that level's.
-    const char* const NAMES[] = {"portable", "avx2", "avx512"};
-    EXPECT_STREQ(kernels().level, NAMES[static_cast<int>(level)]);
+    const Kernels& k = kernels();
+    if (level == cpu::Isa::PORTABLE) {
+        EXPECT_EQ(k.drawLanes, drawLanesPortable);
+    }
+#ifdef QUORVANDEL_X86_KERNELS
+    if (level == cpu::Isa::AVX2) {
+        EXPECT_EQ(k.drawLanes, drawLanesAvx2);
+    }
+    if (level == cpu::Isa::AVX512) {
+        EXPECT_EQ(k.drawLanes, drawLanesAvx512);
+    }
+#endif
 #ifndef QUORVANDEL_X86_KERNELS
     EXPECT_EQ(level, cpu::Isa::PORTABLE) << "no kernels are built here";
 #endif
@@ -52,7 +63,7 @@ TEST(Kernels, KeepToThePortableCodeWhereTold)
     if (setting == nullptr || std::string(setting) != "portable")
         GTEST_SKIP() << "QUORVANDEL_ISA is not portable";
     EXPECT_EQ(kernels().sha256Blocks, sha256BlocksPortable);
-    EXPECT_STREQ(kernels().level, "portable");
+    EXPECT_EQ(kernels().drawLanes, drawLanesPortable);
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST(GenAndPutTest, ARefusedBlockStopsTheBytesAndTheTestIsStillMadeWhole)
     }
 }
 
-// Broken sizes are reported as checkTest reports them, after the store is
-// filled as genTest fills it, and nothing is handed on.
+// Broken sizes are reported as checkTest reports them, and nothing is drawn
+// or handed on.
 TEST(GenAndPutTest, BrokenSizesAreReportedAsCheckTestDoesAndNothingIsHandedOn)
 {
     const struct {
@@ -135,11 +135,11 @@ TEST(GenAndPutTest, BrokenSizesAreReportedAsCheckTestDoesAndNothingIsHandedOn)
         SCOPED_TRACE(c.message);
         fillStore(SENTINEL);
         runtime::srand(9);
-        genTest(c.sizes.n, c.sizes.k, c.sizes.q);
-        const Leftover plainLeft = leftover();
-
-        fillStore(SENTINEL);
-        runtime::srand(9);
+        // The sizes set, the store and the generator as they were.
+        Leftover before = leftover();
+        before.n = c.sizes.n;
+        before.k = c.sizes.k;
+        before.q = c.sizes.q;
         Collected fused;
         Made made = Made::PUT;
         EXPECT_EQ(
@@ -148,7 +148,7 @@ TEST(GenAndPutTest, BrokenSizesAreReportedAsCheckTestDoesAndNothingIsHandedOn)
             c.message);
         EXPECT_EQ(made, Made::BROKEN_LIMIT);
         EXPECT_EQ(fused.blocks, 0);
-        EXPECT_TRUE(sameLeftover(leftover(), plainLeft));
+        EXPECT_TRUE(sameLeftover(leftover(), before));
     }
 }
 
