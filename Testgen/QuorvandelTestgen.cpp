@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/Coords.h"
+#include "core/Rows.h"
 #include "kernels/Kernels.h"
 #include "pass/Formatter.h"
 #include "pass/OnePass.h"

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "base/Compiler.h"
+#include "core/Coords.h"
+#include "core/Rows.h"
 #include "core/RuntimeRand.h"
 #include "kernels/Isa.h"
 #include "kernels/ToCoordsAvx512.h"

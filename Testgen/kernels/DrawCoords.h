@@ -1,9 +1,7 @@
 #ifndef QUORVANDEL_DRAW_COORDS_H
 #define QUORVANDEL_DRAW_COORDS_H
 
-#include "core/Coords.h"
 #include "core/Limits.h"
-#include "core/Store.h"
 #include "kernels/Isa.h"
 
 // The kernels of drawing for each level, as the kernel table has them

@@ -7,18 +7,6 @@
 #include "core/Limits.h"
 #include "core/LineEnd.h"
 
-// The longest number of a test as "%d" writes it, "-1000000".
-constexpr int NUMBER_CHARS = 8;
-static_assert(-MIN_COORD < 10000000 && MAX_COORD < 10000000 && MAX < 10000000,
-              "NUMBER_CHARS holds every number");
-
-// "%d" and a space at p, for v in [-1009999, 1009999]; returns the end of
-// the space. It may store bytes past that end, within PUT_INT_ROOM bytes
-// from p: the caller must have that room, and overwrites them with what follows.
-constexpr int PUT_INT_ROOM = 12;
-static_assert(PUT_INT_ROOM >= NUMBER_CHARS + 1, "room for the longest number and its space");
-char* formatInt(char* p, int v);
-
 // Formats the test of n points a and q query points b, k coordinates each,
 // handing its bytes to sink a fixed-size block at a time; false as soon as
 // sink returns false. The numbers must be within the limits.

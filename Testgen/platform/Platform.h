@@ -95,7 +95,7 @@ FolderMade makeFolder(const char* dir, Folder& folder);
 // missing (unless make is false: ENOENT), as makeFolder opens it, but also
 // when it was there: a symbolic link, link or junction under the name is
 // refused either way.
-FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make = true);
+FolderMade enterFolder(const Folder& parent, const char* name, Folder& folder, bool make);
 
 // What tells other processes that a file created by createExclusive is
 // still in use by a live process: an exclusive lock on POSIX, an open handle

@@ -12,6 +12,7 @@
 #include "LimitCases.h"
 #include "ReferenceFormat.h"
 #include "TempFolder.h"
+#include "core/Coords.h"
 #include "core/RuntimeRand.h"
 #include "kernels/DrawCoords.h"
 

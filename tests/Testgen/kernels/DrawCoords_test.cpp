@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QuorvandelTestgen.h"
+#include "core/Coords.h"
 #include "core/RuntimeRand.h"
 #include "kernels/Kernels.h"
 #include "kernels/ToCoordsAvx512.h"

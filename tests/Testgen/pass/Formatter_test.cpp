@@ -9,12 +9,13 @@
 
 #include "ReferenceFormat.h"
 #include "TempFolder.h"
+#include "pass/PutInt.h"
 
 namespace {
 
 // Every number of the range, against snprintf, and nothing stored beyond
 // the room the contract gives.
-TEST(FormatInt, WritesWhatSnprintfWritesAndStaysWithinItsRoom)
+TEST(PutInt, WritesWhatSnprintfWritesAndStaysWithinItsRoom)
 {
     const char SENTINEL = '\x7f';
     char buf[PUT_INT_ROOM + 8];
@@ -22,7 +23,7 @@ TEST(FormatInt, WritesWhatSnprintfWritesAndStaysWithinItsRoom)
     int wrong = 0;
     for (int v = MIN_COORD; v <= MAX_COORD && wrong < 5; ++v) {
         std::memset(buf, SENTINEL, sizeof buf);
-        const char* end = formatInt(buf, v);
+        const char* end = putInt(buf, v);
         const int len = std::snprintf(expected, sizeof expected, "%d ", v);
         const bool same = end - buf == len && std::memcmp(buf, expected, static_cast<std::size_t>(len)) == 0;
         bool within = true;

@@ -186,7 +186,7 @@ TEST_F(PlatformFiles, EnterFolderMakesOrTakesAFolderInItsParentButNeverFollows)
     };
     for (const auto& c : cases) {
         platform::Folder folder;
-        const platform::FolderMade made = platform::enterFolder(here_, c.name, folder);
+        const platform::FolderMade made = platform::enterFolder(here_, c.name, folder, true);
         EXPECT_EQ(made.err, c.err) << c.name;
         EXPECT_EQ(made.made, c.made) << c.name;
         EXPECT_EQ(made.found, c.found) << c.name;
