@@ -4,7 +4,7 @@
 # without the includes of the project's headers, which stand before it.
 set(QUORVANDEL_VALIDATOR_PARTS
   base/Compiler.h base/Bytes.h core/Limits.h core/LineEnd.h validator/PortableKernels.h
-  modes/Reader.h modes/Reader.cpp modes/InputFormat.h modes/InputFormat.cpp validator/ValidatorMain.cpp)
+  format/Reader.h format/Reader.cpp format/InputFormat.h format/InputFormat.cpp validator/ValidatorMain.cpp)
 set(QUORVANDEL_VALIDATOR ${PROJECT_BINARY_DIR}/validator/quorvandel-validator.cpp)
 
 string(CONCAT text

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modes/Reader.h"
-#include "modes/InputFormat.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

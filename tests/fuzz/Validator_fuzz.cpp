@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "JudgesValidator.h"
-#include "modes/InputFormat.h"
-#include "modes/Reader.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

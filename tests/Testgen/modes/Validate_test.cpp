@@ -1,7 +1,5 @@
 #include "modes/Validate.h"
 
-#include "modes/InputFormat.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +9,8 @@
 
 #include "QuorvandelTestgen.h"
 #include "TempFolder.h"
-#include "modes/Reader.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

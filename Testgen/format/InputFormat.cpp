@@ -1,7 +1,7 @@
-#include "modes/InputFormat.h"
+#include "format/InputFormat.h"
 
 #include "core/Limits.h"
-#include "modes/Reader.h"
+#include "format/Reader.h"
 
 bool validateStep(TestReader& r, int step, TestSizes& sizes)
 {

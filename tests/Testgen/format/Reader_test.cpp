@@ -1,11 +1,11 @@
-#include "modes/Reader.h"
+#include "format/Reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "modes/InputFormat.h"
+#include "format/InputFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modes/Reader.h"
+#include "format/Reader.h"
 
 #include <cerrno>
 #include <cstdarg>
