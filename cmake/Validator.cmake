@@ -3,7 +3,7 @@
 # (their portable path), so that they stand once: the parts in order, each
 # without the includes of the project's headers, which stand before it.
 set(QUORVANDEL_VALIDATOR_PARTS
-  base/Compiler.h base/Bytes.h core/Limits.h core/LineEnd.h validator/PortableKernels.h
+  base/Compiler.h base/Bytes.h core/Limits.h core/InputRules.h core/LineEnd.h validator/PortableKernels.h
   format/Reader.h format/Reader.cpp format/InputFormat.h format/InputFormat.cpp validator/ValidatorMain.cpp)
 set(QUORVANDEL_VALIDATOR ${PROJECT_BINARY_DIR}/validator/quorvandel-validator.cpp)
 
