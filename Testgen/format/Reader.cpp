@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Bytes.h"
@@ -83,14 +84,6 @@ void readerStart(TestReader& r, std::FILE* f)
 {
     r.source = f;
     r.base = r.p = r.e = r.block;
-    start(r);
-}
-
-void readerStartMemory(TestReader& r, const char* data, std::size_t size)
-{
-    r.source = nullptr;
-    r.base = r.p = reinterpret_cast<const unsigned char*>(data);
-    r.e = r.p + size;
     start(r);
 }
 

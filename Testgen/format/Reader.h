@@ -1,7 +1,6 @@
 #ifndef QUORVANDEL_READER_H
 #define QUORVANDEL_READER_H
 
-#include <cstddef>
 #include <cstdio>
 
 #include "core/LineEnd.h"
@@ -37,8 +36,9 @@ struct TestReader {
     char message[128];
 };
 
+// With f null, the input is the bytes from base to e alone, which the
+// caller sets after the start: so tests read inputs they hold.
 void readerStart(TestReader& r, std::FILE* f);
-void readerStartMemory(TestReader& r, const char* data, std::size_t size);
 
 // A number that holds to rule, which names it where it is missing and
 // where it is outside the rule's bounds.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MemoryReader.h"
 #include "format/InputFormat.h"
 #include "format/Reader.h"
 

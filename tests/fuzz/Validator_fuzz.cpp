@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "JudgesValidator.h"
+#include "MemoryReader.h"
 #include "format/InputFormat.h"
 #include "format/Reader.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryReader.h"
 #include "core/Limits.h"
 #include "format/Reader.h"
 

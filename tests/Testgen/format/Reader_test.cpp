@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "MemoryReader.h"
 #include "format/InputFormat.h"
 
 namespace {
