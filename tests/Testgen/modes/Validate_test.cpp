@@ -33,8 +33,8 @@ TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
         int status = -1;
         std::string out;
         const std::string err = captured(stderr, [&] {
-            out =
-                captured(stdout, [&] { status = validateFiles(static_cast<int>(argv.size()), argv.data()); });
+            out = captured(
+                stdout, [&] { status = validateFiles(static_cast<int>(argv.size()), argv.data(), false); });
         });
         EXPECT_EQ(status, c.status) << c.files[0];
         EXPECT_EQ(out, c.out) << c.files[0];
