@@ -2,9 +2,18 @@
 # library, made when configuring from the program's own reader and rules
 # (their portable path), so that they stand once: the parts in order, each
 # without the includes of the project's headers, which stand before it.
+#
+# The rule of the parts: a part includes standard headers and, of the
+# project's headers, only earlier parts (or a header that an earlier part
+# stands in for); configuring fails on any other. All the parts are one
+# translation unit, so a file-local name (in an anonymous namespace, or
+# static) is one that no other part declares; every build compiles the file,
+# so a clash fails it.
 set(QUORVANDEL_VALIDATOR_PARTS
-  base/Compiler.h base/Bytes.h core/Limits.h core/LineEnd.h validator/PortableKernels.h
-  modes/Reader.h modes/Reader.cpp modes/InputFormat.h modes/InputFormat.cpp validator/ValidatorMain.cpp)
+  base/Compiler.h base/Bytes.h core/Limits.h core/InputRules.h core/LineEnd.h validator/PortableKernels.h
+  format/Reader.h format/Reader.cpp format/InputFormat.h format/InputFormat.cpp validator/ValidatorMain.cpp)
+# Pairs of a part and the program's header it stands in for.
+set(QUORVANDEL_VALIDATOR_STAND_INS validator/PortableKernels.h kernels/Kernels.h)
 set(QUORVANDEL_VALIDATOR ${PROJECT_BINARY_DIR}/validator/quorvandel-validator.cpp)
 
 string(CONCAT text
@@ -13,11 +22,31 @@ string(CONCAT text
   "// it reads a test on standard input and exits 42 if it is valid, 43 with\n"
   "// its first problem on standard output if not. Made from the sources of\n"
   "// quorvandel-testgen ${PROJECT_VERSION}: edit those, not this file.\n")
+set(standing "")
 foreach(part IN LISTS QUORVANDEL_VALIDATOR_PARTS)
   set(path ${PROJECT_SOURCE_DIR}/Testgen/${part})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
   file(READ ${path} body)
   string(REPLACE "\r\n" "\n" body "${body}")
+  # The includes the join deletes must be of what already stands.
+  string(REGEX MATCHALL "#include \"[^\"]*\"\n" includes "${body}")
+  foreach(include IN LISTS includes)
+    string(REGEX REPLACE "#include \"([^\"]*)\"\n" "\\1" header "${include}")
+    if(NOT header IN_LIST standing)
+      message(FATAL_ERROR "The validator's part Testgen/${part} includes \"${header}\", which is not an earlier "
+        "part: a part includes standard headers and, of the project's, only those listed before it in "
+        "QUORVANDEL_VALIDATOR_PARTS, or stood in for by one of them (QUORVANDEL_VALIDATOR_STAND_INS), "
+        "in cmake/Validator.cmake.")
+    endif()
+  endforeach()
+  list(APPEND standing ${part})
+  set(pairs ${QUORVANDEL_VALIDATOR_STAND_INS})
+  while(pairs)
+    list(POP_FRONT pairs standIn header)
+    if(part STREQUAL standIn)
+      list(APPEND standing ${header})
+    endif()
+  endwhile()
   string(REGEX REPLACE "#include \"[^\"]*\"\n" "" body "${body}")
   string(APPEND text "\n// ---- ${part}\n" "${body}")
 endforeach()

@@ -20,21 +20,20 @@ bool adviseStore()
 }
 [[maybe_unused]] const bool STORE_IN_HUGE_PAGES = adviseStore();
 
-bool checkRange(const char* name, int lo, int hi, int v)
+bool checkRule(const InputRule& rule, int v)
 {
-    if (v >= lo && v <= hi) return true;
-    std::fprintf(stderr, "%s should be in [%d, %d], but is %d.\n", name, lo, hi, v);
+    if (ruleHolds(rule, v)) return true;
+    char message[128];
+    rangeMessage(message, sizeof message, rule, v);
+    std::fprintf(stderr, "%s\n", message);
     return false;
 }
 
 }  // namespace
 
-bool checkSizes()
-{
-    return checkRange("n", 1, MAX, n) && checkRange("k", 1, DIM, k) && checkRange("q", 1, MAX, q);
-}
+bool checkSizes() { return checkRule(N_RULE, n) && checkRule(K_RULE, k) && checkRule(Q_RULE, q); }
 
-bool checkCoordinate(int v) { return checkRange("coordinates", MIN_COORD, MAX_COORD, v); }
+bool checkCoordinate(int v) { return checkRule(COORD_RULE, v); }
 
 bool checkValues(const int* values, int count)
 {

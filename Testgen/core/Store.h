@@ -5,6 +5,7 @@
 #define QUORVANDEL_STORE_H
 
 #include "PlanSize.h"
+#include "core/InputRules.h"
 #include "core/Limits.h"
 
 // The generator is seeded once with it, so every run writes the same set.
@@ -33,7 +34,7 @@ constexpr bool planHolds()
 {
     for (int test = 1; test <= numTests; ++test) {
         const PlanRow& p = PLAN[test];
-        if (p.n < 1 || p.n > MAX || p.k < 1 || p.k > DIM || p.q < 1 || p.q > MAX) return false;
+        if (!ruleHolds(N_RULE, p.n) || !ruleHolds(K_RULE, p.k) || !ruleHolds(Q_RULE, p.q)) return false;
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "QuorvandelTestgen.h"
-#include "modes/Sha256.h"
+#include "hash/Sha256.h"
 #include "platform/Platform.h"
 
 namespace {

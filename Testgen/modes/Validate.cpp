@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 #include "io/Report.h"
-#include "modes/InputFormat.h"
-#include "modes/Reader.h"
 #include "platform/Platform.h"
 
 namespace {

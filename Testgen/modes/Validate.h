@@ -5,6 +5,6 @@
 // message" on standard output for each invalid one, then a summary, which
 // quiet leaves out when all are valid. Returns 0 when all are valid, 1 when
 // one is not, 2 when one cannot be read (2 wins). Writes nothing.
-int validateFiles(int count, char* const* names, bool quiet = false);
+int validateFiles(int count, char* const* names, bool quiet);
 
 #endif

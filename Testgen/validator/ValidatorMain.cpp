@@ -10,8 +10,8 @@
 #include <io.h>
 #endif
 
-#include "modes/InputFormat.h"
-#include "modes/Reader.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modes/Reader.h"
-#include "modes/InputFormat.h"
+#include "MemoryReader.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "JudgesValidator.h"
-#include "modes/InputFormat.h"
-#include "modes/Reader.h"
+#include "MemoryReader.h"
+#include "format/InputFormat.h"
+#include "format/Reader.h"
 
 namespace {
 

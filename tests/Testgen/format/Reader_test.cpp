@@ -1,11 +1,12 @@
-#include "modes/Reader.h"
+#include "format/Reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "modes/InputFormat.h"
+#include "MemoryReader.h"
+#include "format/InputFormat.h"
 
 namespace {
 

@@ -1,26 +1,26 @@
-#include "modes/InputFormat.h"
+#include "format/InputFormat.h"
 
-#include "core/Limits.h"
-#include "modes/Reader.h"
+#include "core/InputRules.h"
+#include "format/Reader.h"
 
 bool validateStep(TestReader& r, int step, TestSizes& sizes)
 {
     switch (step) {
         case 0:
-            return readNumber(r, "n", "n", 1, MAX, sizes.n);
+            return readNumber(r, N_RULE, sizes.n);
         case 1:
             return readSpace(r);
         case 2:
-            return readNumber(r, "k", "k", 1, DIM, sizes.k);
+            return readNumber(r, K_RULE, sizes.k);
         case 3:
         case 6:
             return readLineEnd(r);
         case 4:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.n);
+            return readRows(r, COORD_RULE, sizes.k, sizes.n);
         case 5:
-            return readNumber(r, "q", "q", 1, MAX, sizes.q);
+            return readNumber(r, Q_RULE, sizes.q);
         case 7:
-            return readRows(r, "a coordinate", "coordinates", MIN_COORD, MAX_COORD, sizes.k, sizes.q);
+            return readRows(r, COORD_RULE, sizes.k, sizes.q);
         default:
             return readEnd(r);
     }

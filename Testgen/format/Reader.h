@@ -1,7 +1,6 @@
 #ifndef QUORVANDEL_READER_H
 #define QUORVANDEL_READER_H
 
-#include <cstddef>
 #include <cstdio>
 
 #include "core/LineEnd.h"
@@ -16,6 +15,8 @@
 #ifndef QUORVANDEL_READER_BLOCK
 #define QUORVANDEL_READER_BLOCK (1 << 16)
 #endif
+
+struct InputRule;
 
 // One input being read; as many may be read at once as there are readers.
 struct TestReader {
@@ -35,17 +36,18 @@ struct TestReader {
     char message[128];
 };
 
+// With f null, the input is the bytes from base to e alone, which the
+// caller sets after the start: so tests read inputs they hold.
 void readerStart(TestReader& r, std::FILE* f);
-void readerStartMemory(TestReader& r, const char* data, std::size_t size);
 
-// A number in [lo, hi]. `what` names it where it is missing ("expected
-// what"), `name` in the range message ("name should be in [lo, hi], but is v.").
-bool readNumber(TestReader& r, const char* what, const char* name, int lo, int hi, int& v);
+// A number that holds to rule, which names it where it is missing and
+// where it is outside the rule's bounds.
+bool readNumber(TestReader& r, const InputRule& rule, int& v);
 bool readSpace(TestReader& r);
 bool readLineEnd(TestReader& r);
 // rows lines of cols numbers as readNumber reads them, single spaces between
 // them, each line with its line end.
-bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi, int cols, int rows);
+bool readRows(TestReader& r, const InputRule& rule, int cols, int rows);
 bool readEnd(TestReader& r);
 
 // Where the problem is, 1-based, and what it is.

@@ -1,11 +1,13 @@
-#include "modes/Reader.h"
+#include "format/Reader.h"
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Bytes.h"
 #include "base/Compiler.h"
+#include "core/InputRules.h"
 #include "kernels/Kernels.h"
 
 namespace {
@@ -85,14 +87,6 @@ void readerStart(TestReader& r, std::FILE* f)
     start(r);
 }
 
-void readerStartMemory(TestReader& r, const char* data, std::size_t size)
-{
-    r.source = nullptr;
-    r.base = r.p = reinterpret_cast<const unsigned char*>(data);
-    r.e = r.p + size;
-    start(r);
-}
-
 namespace {
 
 const std::uint64_t ONES = 0x0101010101010101u;
@@ -125,7 +119,7 @@ QUORVANDEL_ALWAYS_INLINE bool skipSafeNumber(TestReader& r, const unsigned char*
 
 }  // namespace
 
-bool readNumber(TestReader& r, const char* what, const char* name, int lo, int hi, int& v)
+bool readNumber(TestReader& r, const InputRule& rule, int& v)
 {
     if (r.failed) return false;
     const long long startColumn = column(r);
@@ -136,7 +130,7 @@ bool readNumber(TestReader& r, const char* what, const char* name, int lo, int h
         c = peek(r);
         if (!isDigit(c)) return failFound(r, "a digit after '-'", c);
     } else if (!isDigit(c)) {
-        return failFound(r, what, c);
+        return failFound(r, rule.what, c);
     }
     if (c == '0') {
         const long long zeroColumn = column(r);
@@ -152,12 +146,15 @@ bool readNumber(TestReader& r, const char* what, const char* name, int lo, int h
     for (; isDigit(c = peek(r)); ++r.p, ++digits) {
         if (digits == MOST_DIGITS)
             return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but has more than %d digits.",
-                          name, lo, hi, MOST_DIGITS);
+                          rule.name, rule.lo, rule.hi, MOST_DIGITS);
         value = value * 10 + (c - '0');
     }
     if (negative) value = -value;
-    if (value < lo || value > hi)
-        return failAt(r, r.line, startColumn, "%s should be in [%d, %d], but is %lld.", name, lo, hi, value);
+    if (!ruleHolds(rule, value)) {
+        char message[sizeof r.message];
+        rangeMessage(message, sizeof message, rule, value);
+        return failAt(r, r.line, startColumn, "%s", message);
+    }
     v = static_cast<int>(value);
     return true;
 }
@@ -195,9 +192,10 @@ bool readLineEnd(TestReader& r)
     return true;
 }
 
-bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi, int cols, int rows)
+bool readRows(TestReader& r, const InputRule& rule, int cols, int rows)
 {
     if (r.failed) return false;
+    const int lo = rule.lo, hi = rule.hi;
     // The digits of the largest size every number of which lies in [lo, hi].
     int safe = 0;
     if (lo <= 0) {
@@ -237,7 +235,7 @@ bool readRows(TestReader& r, const char* what, const char* name, int lo, int hi,
             } else {
                 r.p = at;
                 int v;
-                if (!readNumber(r, what, name, lo, hi, v)) return false;
+                if (!readNumber(r, rule, v)) return false;
             }
             if (!(last ? readLineEnd(r) : readSpace(r))) return false;
             at = r.p;

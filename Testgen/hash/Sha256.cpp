@@ -1,4 +1,4 @@
-#include "modes/Sha256.h"
+#include "hash/Sha256.h"
 
 #include <cstring>
 
