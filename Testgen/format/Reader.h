@@ -37,7 +37,7 @@ struct TestReader {
 };
 
 // With f null, the input is the bytes from base to e alone, which the
-// caller sets after the start: so tests read inputs they hold.
+// caller sets after the start: an input held in memory.
 void readerStart(TestReader& r, std::FILE* f);
 
 // A number that holds to rule, which names it where it is missing and
