@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "InPlainSet.h"
 #include "LimitCases.h"
 #include "ReferenceFormat.h"
 #include "TempFolder.h"
@@ -209,20 +210,17 @@ TEST(CheckTest, HoldsTheStoreAgainstTheLimits)
 
 // --- each test of the plan into its file, in a folder of its own ------------
 
-struct PrintTest : InTempFolder {
-    void SetUp() override
-    {
-        InTempFolder::SetUp();
-        auto keepOn = [](int) { return true; };
-        ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
-    }
-    void TearDown() override
-    {
-        closeSet(set);
-        InTempFolder::TearDown();
-    }
-    SetFolders set;
-};
+using PrintTest = InPlainSet;
+ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
+}
+void TearDown() override
+{
+    closeSet(set);
+    InTempFolder::TearDown();
+}
+SetFolders set;
+}
+;
 
 TEST_F(PrintTest, WritesTheSampleExactly)
 {

@@ -7,25 +7,14 @@
 #include <iterator>
 #include <string>
 
+#include "InPlainSet.h"
 #include "PlanSize.h"
-#include "TempFolder.h"
 #include "set/FinalCheck.h"
 
 namespace {
 
 // A set's files in an empty folder of their own, under the plain layout.
-struct WriteSetFile : InTempFolder {
-    void SetUp() override
-    {
-        InTempFolder::SetUp();
-        auto keepOn = [](int) { return true; };
-        ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
-    }
-    void TearDown() override
-    {
-        closeSet(set);
-        InTempFolder::TearDown();
-    }
+struct WriteSetFile : InPlainSet {
     // Writes bytes under name, then made as produce ends it.
     Made write(const char* name, const std::string& bytes, Made end = Made::PUT)
     {
@@ -38,7 +27,6 @@ struct WriteSetFile : InTempFolder {
         releaseReplace(file);
         return made;
     }
-    SetFolders set;
 };
 
 std::size_t entries()
