@@ -211,16 +211,6 @@ TEST(CheckTest, HoldsTheStoreAgainstTheLimits)
 // --- each test of the plan into its file, in a folder of its own ------------
 
 using PrintTest = InPlainSet;
-ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
-}
-void TearDown() override
-{
-    closeSet(set);
-    InTempFolder::TearDown();
-}
-SetFolders set;
-}
-;
 
 TEST_F(PrintTest, WritesTheSampleExactly)
 {
