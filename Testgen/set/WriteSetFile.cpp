@@ -17,13 +17,6 @@ Outcome endReplace(Replacement& r, bool put, int err)
     return o;
 }
 
-void sayRemoveFailed(const SetFolders& set, int folderIndex, const Replacement& file, int err)
-{
-    char path[platform::PATH_ROOM];
-    setPath(set, folderIndex, file.temp, path);
-    sayError(err, "cannot remove %s", path);
-}
-
 }  // namespace
 
 bool failSetFile(const SetFolders& set, const char* doing, int folderIndex, const char* name,
@@ -38,7 +31,10 @@ bool failSetFile(const SetFolders& set, const char* doing, int folderIndex, cons
     } else {
         sayError(o.err, "cannot %s %s", doing, path);
     }
-    if (o.removeErr != 0) sayRemoveFailed(set, folderIndex, file, o.removeErr);
+    if (o.removeErr != 0) {
+        setPath(set, folderIndex, file.temp, path);
+        sayError(o.removeErr, "cannot remove %s", path);
+    }
     return false;
 }
 
@@ -46,13 +42,15 @@ Made writeSetFile(const SetFolders& set, int folderIndex, const char* name, Repl
                   Producer produce)
 {
     Outcome o = beginReplace(file, setFolder(set, folderIndex), name);
-    if (!done(o)) return failSetFile(set, "write", folderIndex, name, file, o), Made::REFUSED;
+    if (!done(o)) {
+        failSetFile(set, "write", folderIndex, name, file, o);
+        return Made::REFUSED;
+    }
     auto write = [&file](const char* data, std::size_t len) { return writeToStream(file.stream, data, len); };
     errno = 0;
     const Made made = produce(write);
     o = endReplace(file, made == Made::PUT, errno);
     if (made == Made::BROKEN_LIMIT) {
-        if (o.removeErr != 0) sayRemoveFailed(set, folderIndex, file, o.removeErr);
         // Replaced, never written through, whatever stood under the name.
         o = beginReplace(file, setFolder(set, folderIndex), name);
         if (done(o)) o = commitReplace(file);
