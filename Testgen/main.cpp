@@ -40,7 +40,8 @@ int main(int argc, char** argv)
         case Mode::VERIFY:
             return reported(verifySet(line.folder, line.quiet, *line.layout));
         case Mode::VALIDATE:
-            return reported(validateFiles(line.operandCount, line.operands, line.quiet));
+            return reported(validateFiles(line.operandCount, line.operands, line.quiet,
+                                          line.endsGiven ? &line.ends : nullptr));
         case Mode::HELP:
             printHelp();
             return reported(0);

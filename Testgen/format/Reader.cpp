@@ -20,6 +20,7 @@ void start(TestReader& r)
     r.line = 1;
     r.lineEnds = LineEnd::LF;
     r.lineEndsKnown = false;
+    r.lineEndsAsked = false;
     r.readErr = 0;
     r.failed = false;
     r.message[0] = '\0';
@@ -79,6 +80,13 @@ bool failFound(TestReader& r, const char* expected, int c)
 }
 
 }  // namespace
+
+void readerAskEnds(TestReader& r, LineEnd ends)
+{
+    r.lineEnds = ends;
+    r.lineEndsKnown = true;
+    r.lineEndsAsked = true;
+}
 
 void readerStart(TestReader& r, std::FILE* f)
 {
@@ -176,11 +184,15 @@ bool readLineEnd(TestReader& r)
         ++r.p;
         if (peek(r) != '\n') return failFound(r, "LF after CR", peek(r));
         if (r.lineEndsKnown && r.lineEnds == LineEnd::LF)
-            return failAt(r, r.line, crColumn, "CR LF line end after LF line ends");
+            return failAt(
+                r, r.line, crColumn,
+                r.lineEndsAsked ? "CR LF line ends where LF was asked" : "CR LF line end after LF line ends");
         r.lineEnds = LineEnd::CRLF;
     } else if (c == '\n') {
         if (r.lineEndsKnown && r.lineEnds == LineEnd::CRLF)
-            return failAt(r, r.line, column(r), "LF line end after CR LF line ends");
+            return failAt(
+                r, r.line, column(r),
+                r.lineEndsAsked ? "LF line ends where CR LF was asked" : "LF line end after CR LF line ends");
         r.lineEnds = LineEnd::LF;
     } else {
         return failFound(r, "end of line", c);

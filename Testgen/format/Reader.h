@@ -28,8 +28,9 @@ struct TestReader {
     long long baseOffset;  // of base[0] in the input
     long long lineStart;   // offset of the current line
     long long line;
-    LineEnd lineEnds;  // of the lines so far, when lineEndsKnown
+    LineEnd lineEnds;  // of the lines so far, or asked for, when lineEndsKnown
     bool lineEndsKnown;
+    bool lineEndsAsked;
     int readErr;
     bool failed;
     long long errLine, errColumn;
@@ -39,6 +40,8 @@ struct TestReader {
 // With f null, the input is the bytes from base to e alone, which the
 // caller sets after the start: an input held in memory.
 void readerStart(TestReader& r, std::FILE* f);
+// Holds every line of the input being read to line ends `ends`, from its first.
+void readerAskEnds(TestReader& r, LineEnd ends);
 
 // A number that holds to rule, which names it where it is missing and
 // where it is outside the rule's bounds.

@@ -42,6 +42,7 @@ struct Reading {
     const char* outputName;
     const char* endsName;
     const char* layoutName;
+    const char* layoutValue;          // as --layout was given it
     const char* verifyDir;            // from --verify=DIR
     char layouts[LAYOUT_NAMES_ROOM];  // the judges' layouts' names, for --layout's messages
 };
@@ -117,6 +118,7 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             break;
         case LAYOUT:
             r.layoutName = name;
+            r.layoutValue = value;
             if (const Layout* named = layoutNamed(value)) {
                 r.line.layout = named;
             } else {
@@ -236,16 +238,14 @@ void checkWhole(Reading& r)
     const char* modeName = r.modeName;
     if (r.outputName != nullptr && line.mode != Mode::RUN)
         usageError(r, "option '%s' does not go with '%s'", r.outputName, modeName);
-    if (r.endsName != nullptr && (line.mode == Mode::VERIFY || line.mode == Mode::VALIDATE))
+    if (r.endsName != nullptr && line.mode == Mode::VERIFY)
         usageError(r, "option '%s' does not go with '%s'", r.endsName, modeName);
     if (r.layoutName != nullptr && (line.mode == Mode::TEST || line.mode == Mode::VALIDATE))
         usageError(r, "option '%s' does not go with '%s'", r.layoutName, modeName);
-    if (line.layout->lfOnly) {
-        if (line.endsGiven && line.ends != LineEnd::LF)
-            usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF",
-                       line.layout->name);
-        line.ends = LineEnd::LF;
-    }
+    if (line.layout->lfOnly && line.endsGiven && line.ends != LineEnd::LF)
+        usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF", r.layoutValue);
+    // A judge's files are LF on every system unless CR LF is asked for.
+    if (line.layout != &PLAIN_LAYOUT && !line.endsGiven) line.ends = LineEnd::LF;
     switch (line.mode) {
         case Mode::VERIFY:
             if (r.verifyDir != nullptr && line.operandCount > 0) {
@@ -275,7 +275,7 @@ bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USA
 {
     line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, &PLAIN_LAYOUT, false, 0, argv + 1};
     error[0] = '\0';
-    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     layoutNames(r.layouts);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

@@ -16,7 +16,7 @@ const char USAGE[] =
     "  or:  %s --test N [--line-ends=lf|crlf]\n"
     "  or:  %s --list [--layout=NAME] [--line-ends=lf|crlf]\n"
     "  or:  %s --verify [-q] [--layout=NAME] [DIR]\n"
-    "  or:  %s --validate [-q] FILE...\n"
+    "  or:  %s --validate [-q] [--line-ends=lf|crlf] FILE...\n"
     "Write the %d test files of the Quorvandel task, %s to\n"
     "%s, into the current folder or DIR, replacing any files of\n"
     "those names there. Progress goes to standard error. Every run writes the\n"
@@ -45,9 +45,11 @@ const int HELP_WIDTH = 79;
 
 // After the layouts.
 const char USAGE_END[] =
-    "      --line-ends=lf|crlf  end lines so on any platform; by default a run,\n"
+    "      --line-ends=lf|crlf  end lines so on any platform, or with --validate\n"
+    "                           hold each FILE to them; by default a plain run,\n"
     "                           --test and --list's hashes end them as the\n"
-    "                           platform's text files do (CR LF on Windows)\n"
+    "                           platform's text files do (CR LF on Windows), and\n"
+    "                           a judge's layout with LF\n"
     "  -q, --quiet              no progress or success lines; failures still show\n"
     "Options may come before or after the operands; '--' ends them.\n"
     "\n"

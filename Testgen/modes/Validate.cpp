@@ -16,7 +16,7 @@ TestReader reader;
 
 }  // namespace
 
-int validateFiles(int count, char* const* names, bool quiet)
+int validateFiles(int count, char* const* names, bool quiet, const LineEnd* asked)
 {
     int status = 0;
     int valid = 0;
@@ -32,6 +32,7 @@ int validateFiles(int count, char* const* names, bool quiet)
         }
         TestReader& r = reader;
         readerStart(r, f);
+        if (asked != nullptr) readerAskEnds(r, *asked);
         const bool ok = validateTest(r);
         if (!isStdin) std::fclose(f);
         if (readerError(r) != 0) {

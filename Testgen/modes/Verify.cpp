@@ -43,23 +43,36 @@ Comparison comparison;
 // The files checked so far against the plan.
 struct Check {
     const SetFolders* set;
+    // Tests that are not the set's, and of those, missing ones.
     int bad;
+    int missing;
     // A file that cannot be read is not known to be the set, nor not to be.
     bool unreadable;
     bool brokenLimit;
-    // Something in the folder a layout owns that is not its own file.
-    bool foreign;
+    // The layout's own file not its own, and the entries beside it in the
+    // folder it owns.
+    bool ownBad;
+    int foreign;
 };
 
+// Whether the layout's folder folderIndex, or one it is in, stands as no
+// folder: said once for that folder, not for each of its files.
+bool inNoFolder(const SetFolders& set, int folderIndex)
+{
+    for (int f = folderIndex; f >= 0; f = set.layout->folders[f].parent) {
+        if (set.notFolder[f]) return true;
+    }
+    return false;
+}
+
 // Opens name in the layout's folder folderIndex (-1: the set's folder) to
-// compare, or says why not, counting it as bad; the name shown in shown.
+// compare, or says why not (nullptr); the name shown in shown.
 std::FILE* openToCompare(Check& check, int folderIndex, const char* name, char (&shown)[LAYOUT_PATH_ROOM])
 {
     const SetFolders& set = *check.set;
     layoutPath(*set.layout, folderIndex, name, shown);
     if (folderIndex >= 0 && !set.there[folderIndex]) {
-        std::printf("%s: missing\n", shown);
-        ++check.bad;
+        if (!inNoFolder(set, folderIndex)) std::printf("%s: missing\n", shown);
         return nullptr;
     }
     // Only a regular file: opening a FIFO or a device could block, or read forever.
@@ -69,21 +82,28 @@ std::FILE* openToCompare(Check& check, int folderIndex, const char* name, char (
             std::printf("%s: not a regular file\n", shown);
         } else if (opened.err == ENOENT) {
             std::printf("%s: missing\n", shown);
+            ++check.missing;
         } else {
             std::printf("%s: cannot be read (%s)\n", shown, std::strerror(opened.err));
             check.unreadable = true;
         }
-        ++check.bad;
     }
     return opened.stream;
 }
 
-// What the comparison of an open file came to, said; then closed.
-void endCheck(Comparison& c, Check& check, Made made, const char* shown)
+// What the comparison of an open file came to, said; then closed. True if
+// it is not right.
+bool endCheck(Comparison& c, Check& check, Made made, const char* shown)
 {
     if (endComparison(c, made) == Mismatch::READ_FAILED) check.unreadable = true;
-    if (report(c, shown)) ++check.bad;
+    const bool wrong = report(c, shown);
     std::fclose(c.file);
+    return wrong;
+}
+
+bool compareNextBlock(const char* expected, std::size_t count)
+{
+    return compareNext(comparison, expected, count);
 }
 
 // Makes the test and compares its file with it; false only when the test
@@ -94,25 +114,29 @@ bool checkNextFile(int test, Check& check)
     char name[FILE_NAME_ROOM], shown[LAYOUT_PATH_ROOM];
     const int at = testPlace(layout, test, name);
     std::FILE* file = openToCompare(check, at, name, shown);
+    Comparison& c = comparison;
+    if (file != nullptr) beginComparison(c, file);
+    const LineEnd ends = file != nullptr ? firstLineEnd(c) : LineEnd::LF;
+    // A layout's files of LF alone are the set only so: a CR LF one is said so.
+    if (file != nullptr && layout.lfOnly && ends == LineEnd::CRLF) {
+        std::printf("%s: CR LF line ends, where the layout's are LF\n", shown);
+        std::fclose(file);
+        file = nullptr;
+    }
     if (file == nullptr) {
+        ++check.bad;
         // Made even so: every later test depends on its draws.
         makeTest(test);
         return true;
     }
-    Comparison& c = comparison;
-    beginComparison(c, file);
-    auto compare = [](const char* expected, std::size_t count) {
-        return compareNext(comparison, expected, count);
-    };
-    // A layout's files of LF alone are the set only so.
-    const LineEnd ends = layout.lfOnly ? LineEnd::LF : firstLineEnd(c);
+    auto compare = compareNextBlock;
     const Made made = makeAndPutTest(test, compare, ends);
     if (made == Made::BROKEN_LIMIT) {
         std::fclose(file);
         check.brokenLimit = true;
         return false;
     }
-    endCheck(c, check, made, shown);
+    if (endCheck(c, check, made, shown)) ++check.bad;
     return true;
 }
 
@@ -122,16 +146,16 @@ void checkOwnFile(Check& check)
     const SetFolders& set = *check.set;
     const Layout& layout = *set.layout;
     char shown[LAYOUT_PATH_ROOM];
-    if (std::FILE* file = openToCompare(check, layout.ownFolder, layout.ownName, shown)) {
+    std::FILE* file = openToCompare(check, layout.ownFolder, layout.ownName, shown);
+    check.ownBad = file == nullptr;
+    if (file != nullptr) {
         Comparison& c = comparison;
         beginComparison(c, file);
-        auto compare = [](const char* expected, std::size_t count) {
-            return compareNext(comparison, expected, count);
-        };
+        auto compare = compareNextBlock;
         const Made made = putOwnFile(layout, compare);
         // Its bytes are one file's: other line ends are a difference like any.
         if (c.problem == Mismatch::MIXES) c.problem = Mismatch::DIFFERS;
-        endCheck(c, check, made, shown);
+        check.ownBad = endCheck(c, check, made, shown);
     }
     if (!set.there[layout.ownFolder]) return;
     // Its folder goes to the judge whole: anything else there would too.
@@ -139,12 +163,63 @@ void checkOwnFile(Check& check)
         layoutPath(layout, layout.ownFolder, name, shown);
         std::printf(NOT_OWN_FILE, shown, layout.ownName);
         std::putchar('\n');
-        check.foreign = true;
+        ++check.foreign;
     };
     if (const int err = listOwnFolder(set, false, foreign)) {
         layoutPath(layout, layout.ownFolder, "", shown);
         std::printf("%s: cannot be read (%s)\n", shown, std::strerror(err));
         check.unreadable = true;
+    }
+}
+
+// The summary: the tests, counted as --list counts them, then the layout's
+// own file and what stands beside it, apart. "all ... are the set" only
+// where all is well.
+void printSummary(const Check& check, bool quiet)
+{
+    const Layout& layout = *check.set->layout;
+    const int tests = numTests + 1;
+    const bool hasOwn = layout.ownFolder >= 0;
+    const bool whole = check.bad == 0 && !check.ownBad && check.foreign == 0;
+    if (whole) {
+        if (quiet) return;
+        std::printf("all %d files are the set", tests);
+        if (hasOwn) std::printf(", and %s is the layout's", layout.ownWhat);
+        std::putchar('\n');
+        return;
+    }
+    if (check.bad == 0) {
+        std::printf("the %d files are the set", tests);
+    } else {
+        std::printf("%d of %d files %s not the set", check.bad, tests, check.bad == 1 ? "is" : "are");
+    }
+    if (check.ownBad) std::printf("; %s is not the layout's", layout.ownWhat);
+    if (check.foreign > 0) {
+        char folder[LAYOUT_PATH_ROOM];
+        layoutPath(layout, layout.ownFolder, "", folder);
+        std::printf("; %s holds %d %s not the layout's", folder, check.foreign,
+                    check.foreign == 1 ? "file" : "files");
+    }
+    std::putchar('\n');
+}
+
+// Where none of the plain names is there but a judge's folders are, the
+// layout that was likely meant.
+void hintLayout(const Check& check, const char* dir)
+{
+    const SetFolders& set = *check.set;
+    if (set.layout != &PLAIN_LAYOUT || check.missing != numTests + 1) return;
+    for (int i = 0; i < JUDGE_LAYOUT_COUNT; ++i) {
+        const Layout& l = JUDGE_LAYOUTS[i];
+        // The folder of its tests, from the set's folder down.
+        int top = l.tests.folder;
+        while (top >= 0 && l.folders[top].parent >= 0) top = l.folders[top].parent;
+        if (top < 0) continue;
+        platform::Folder folder;
+        if (platform::enterFolder(set.folder, l.folders[top].name, folder, false).err != 0) continue;
+        platform::closeFolder(folder);
+        std::printf("%s holds a %s layout: try --verify --layout=%s %s\n", dir, l.name, l.name, dir);
+        return;
     }
 }
 
@@ -169,20 +244,16 @@ int verifySet(const char* dir, bool quiet, const Layout& layout)
         layoutPath(layout, layout.folders[f].parent, layout.folders[f].name, inSet);
         std::printf("%s: not a folder\n", inSet);
     }
-    Check check = {&set, 0, false, false, false};
+    Check check = {&set, 0, 0, false, false, false, 0};
     walkPlan([&check](int test) { return checkNextFile(test, check); });
-    const bool hasOwn = layout.ownFolder >= 0;
-    if (hasOwn && !check.brokenLimit) checkOwnFile(check);
-    closeSet(set);
+    if (layout.ownFolder >= 0 && !check.brokenLimit) checkOwnFile(check);
     // The plan holds the limits: a test that broke one (reported) is no set to compare with.
-    if (check.brokenLimit) return 2;
-    const int bad = check.bad;
-    const int files = numTests + 1 + (hasOwn ? 1 : 0);
-    if (bad == 0) {
-        if (!quiet) std::printf("all %d files are the set\n", files);
-    } else {
-        std::printf("%d of %d files %s not the set\n", bad, files, bad == 1 ? "is" : "are");
+    if (!check.brokenLimit) {
+        printSummary(check, quiet);
+        hintLayout(check, dir);
     }
+    closeSet(set);
+    if (check.brokenLimit) return 2;
     if (check.unreadable) return 2;
-    return bad == 0 && !check.foreign ? 0 : 1;
+    return check.bad == 0 && !check.ownBad && check.foreign == 0 ? 0 : 1;
 }

@@ -17,9 +17,10 @@ constexpr Layout PLAIN_LAYOUT = {
 };
 
 constexpr Layout JUDGE_LAYOUTS[] = {
-    // The problem package's own names; the sample is the statement's example.
+    // The problem package's own names, which DOMjudge takes too; the sample
+    // is the statement's example.
     {"kattis",
-     nullptr,
+     "domjudge",
      {{"input_validators", -1}, {"quorvandel", 0}, {"data", -1}, {"sample", 2}, {"secret", 2}},
      5,
      {3, "%02d.in"},
@@ -119,11 +120,19 @@ const Layout* layoutNamed(const char* name)
 
 void layoutNames(char (&names)[LAYOUT_NAMES_ROOM])
 {
+    // Every name, the other names after their layout's.
+    int count = 0;
+    for (const Layout& l : JUDGE_LAYOUTS) count += l.otherName != nullptr ? 2 : 1;
     std::size_t len = 0;
     names[0] = '\0';
-    for (int i = 0; i < JUDGE_LAYOUT_COUNT; ++i) {
-        append(names, sizeof names, len, listSeparator(i));
-        append(names, sizeof names, len, JUDGE_LAYOUTS[i].name);
+    int i = 0;
+    for (const Layout& l : JUDGE_LAYOUTS) {
+        for (const char* name : {l.name, l.otherName}) {
+            if (name == nullptr) continue;
+            append(names, sizeof names, len, i == 0 ? "" : (i == count - 1 ? " or " : ", "));
+            append(names, sizeof names, len, name);
+            ++i;
+        }
     }
 }
 
@@ -136,6 +145,10 @@ void describeLayouts(char (&text)[4 * LAYOUT_PATH_ROOM])
         char name[FILE_NAME_ROOM], path[LAYOUT_PATH_ROOM];
         append(text, sizeof text, len, listSeparator(i));
         append(text, sizeof text, len, l.name);
+        if (l.otherName != nullptr) {
+            append(text, sizeof text, len, " or ");
+            append(text, sizeof text, len, l.otherName);
+        }
         append(text, sizeof text, len, " (");
         // The sample's path, and the next test's where the sample stands apart.
         layoutPath(l, testPlace(l, 0, name), name, path);

@@ -1,5 +1,6 @@
 // The judges' validator: the test on standard input checked as
-// `quorvandel-testgen --validate -` checks it. Exit 42 if it is valid; 43,
+// `quorvandel-testgen --validate --line-ends=lf -` checks it, as the
+// layouts that ship it hold their tests to LF. Exit 42 if it is valid; 43,
 // with its first problem on standard output as --validate prints it, if it
 // is not; 1 if it cannot be read. Its arguments, which judges pass, are
 // ignored.
@@ -27,6 +28,7 @@ int main()
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     readerStart(reader, stdin);
+    readerAskEnds(reader, LineEnd::LF);
     const bool valid = validateTest(reader);
     if (readerError(reader) != 0) {
         std::fprintf(stderr, "cannot read -: %s\n", std::strerror(readerError(reader)));

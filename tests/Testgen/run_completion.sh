@@ -47,7 +47,7 @@ row() {
 p=quorvandel-testgen
 row "--line-ends= --list" "$p --li" $p --li
 row "--layout= --line-ends= --list" "$p --l" $p --l
-row "cms kattis polygon" "$p --layout=" $p --layout = ""
+row "cms domjudge kattis polygon" "$p --layout=" $p --layout = ""
 row "polygon" "$p -o set --la p" $p -o set --la p
 row "crlf lf" "$p --line-ends=" $p --line-ends = ""
 row "crlf lf" "$p --line-ends " $p --line-ends ""

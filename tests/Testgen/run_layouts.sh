@@ -30,7 +30,7 @@ check_layout() {
             fail "$case: the validator's source is not the one the build made"
     fi
     run_in "$dir" "$gen" --verify --layout="$layout"
-    [ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $((COUNT + $([ "$layout" = kattis ] && echo 1 || echo 0))) files are the set" ] ||
+    [ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $COUNT files are the set$([ "$layout" = kattis ] && echo ", and the validator's source is the layout's")" ] ||
         fail "$case: --verify: exit $status, $(head -n 3 "$work/stdout.txt" | paste -sd '|')"
 }
 
@@ -163,14 +163,27 @@ run_in "$work" "$gen" --verify --layout=kattis "$dir"
 [ "$status" -eq 1 ] || fail "--verify of a damaged kattis folder: exit $status, not 1"
 diff <(printf '%s\n' "data/sample/00.in: missing" "data/secret/07.in: differs at line 1" \
     "input_validators/quorvandel/quorvandel-validator.cpp: has more after the last line" \
-    "3 of $((COUNT + 1)) files are not the set") "$work/stdout.txt" >/dev/null ||
+    "2 of $COUNT files are not the set; the validator's source is not the layout's") "$work/stdout.txt" >/dev/null ||
     fail "--verify of a damaged kattis folder: $(paste -sd '|' "$work/stdout.txt")"
-# A link in the place of a layout's folder is no folder of the set, as a run has it.
+# A link in the place of a layout's folder is no folder of the set, as a run
+# has it: said once, for the folder (a link to a file too, and the folders in
+# it), not for each file.
 mv "$work/polygon/tests" "$work/polygon/real"
 ln -s real "$work/polygon/tests"
 run_in "$work" "$gen" --verify --layout=polygon "$work/polygon"
-[ "$status" -eq 1 ] && [ "$(head -n 2 "$work/stdout.txt" | paste -sd '|')" = "tests: not a folder|tests/01: missing" ] ||
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "tests: not a folder|$COUNT of $COUNT files are not the set" ] ||
     fail "--verify of a linked layout folder: exit $status, $(head -n 2 "$work/stdout.txt" | paste -sd '|')"
+"$gen" -q -o "$work/kattis-linked" --layout=kattis
+rm -r "$work/kattis-linked/data"
+touch "$work/kattis-linked/file"
+ln -s file "$work/kattis-linked/data"
+run_in "$work" "$gen" --verify --layout=kattis "$work/kattis-linked"
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "data: not a folder|$COUNT of $COUNT files are not the set" ] ||
+    fail "--verify of a link to a file for data: exit $status, $(head -n 2 "$work/stdout.txt" | paste -sd '|')"
+# Without the layout named, the layout's folders get a hint.
+run_in "$work" "$gen" --verify "$dir"
+[ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stdout.txt")" = "$dir holds a kattis layout: try --verify --layout=kattis $dir" ] ||
+    fail "--verify of a kattis folder without the layout: exit $status, $(tail -n 2 "$work/stdout.txt" | paste -sd '|')"
 # Kattis's files are LF alone; its validator's folder holds nothing else.
 dir=$work/kattis-crlf
 "$gen" -q -o "$dir" --layout=kattis
@@ -178,14 +191,14 @@ sed 's/$/\r/' "$dir/data/secret/03.in" >"$work/crlf.in" && mv "$work/crlf.in" "$
 touch "$dir/input_validators/quorvandel/build"
 run_in "$work" "$gen" --verify --layout=kattis "$dir"
 [ "$status" -eq 1 ] || fail "--verify of CR LF and a foreign file in kattis: exit $status, not 1"
-diff <(printf '%s\n' "data/secret/03.in: mixes line ends at line 1" \
+diff <(printf '%s\n' "data/secret/03.in: CR LF line ends, where the layout's are LF" \
     "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone" \
-    "1 of $((COUNT + 1)) files is not the set") "$work/stdout.txt" >/dev/null ||
+    "1 of $COUNT files is not the set; input_validators/quorvandel/ holds 1 file not the layout's") "$work/stdout.txt" >/dev/null ||
     fail "--verify of CR LF and a foreign file in kattis: $(paste -sd '|' "$work/stdout.txt")"
 rm "$dir/data/secret/03.in"
 "$gen" --test 3 --line-ends=lf >"$dir/data/secret/03.in"
 run_in "$work" "$gen" --verify --layout=kattis "$dir"
-[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone|all $((COUNT + 1)) files are the set" ] ||
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone|the $COUNT files are the set; input_validators/quorvandel/ holds 1 file not the layout's" ] ||
     fail "--verify of a foreign file alone in kattis: exit $status, $(paste -sd '|' "$work/stdout.txt")"
 rm -r "$work/cms/input"
 run_in "$work" "$gen" --verify --layout=cms "$work/cms"

@@ -4,13 +4,12 @@
 # for Kattis the validator's source) and nothing else; the answers' loop in
 # the Kattis folder; and the Kattis package's validator built and run from
 # that folder alone, as the judges' package format says.
-# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE [PLATFORM_MANIFEST]
-#   PLATFORM_MANIFEST: the set in the platform's line ends (default MANIFEST),
-#   which the layouts other than Kattis's take.
+# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE
+#   (every layout's files are LF, on every platform)
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
-script_args readme gen manifest validator_source platform_manifest -- "$@" "$3"
+script_args readme gen manifest validator_source -- "$@"
 
 # The generator under its installed name, first on PATH.
 mkdir -p "$work/bin"
@@ -44,18 +43,16 @@ for recipe in "$work"/recipe-*.sh; do
     layouts=$((layouts + 1))
     layout=$(grep -o -- '--layout=[a-z]*' "$recipe" | head -n 1 | cut -d = -f 2)
     [ -n "$layout" ] || { fail "$name: no layout named"; continue; }
-    hashes=$platform_manifest
     expected=$("$gen" --list --layout="$layout" | tail -n +2 | cut -f 2)
     if [ "$layout" = kattis ]; then
         kattis=$work/$name
-        hashes=$manifest
         expected+=$'\n'input_validators/quorvandel/quorvandel-validator.cpp
     fi
     # The layout's files under its names, and nothing else; each test's bytes under its own name.
     out=$(grep -o -- '-o [^ ]*' "$recipe" | head -n 1 | cut -d ' ' -f 2)
     diff <(sed "s|^|$out/|" <<<"$expected" | sort) <(cd "$work/$name" && find . -type f | sed 's|^\./||' | sort) >/dev/null ||
         fail "$name: not the layout's files: $(cd "$work/$name" && find . -type f | sort | head -5 | paste -sd ' ')"
-    diff <(cut -d ' ' -f 1 "$hashes") \
+    diff <(cut -d ' ' -f 1 "$manifest") \
         <(cd "$work/$name/$out" && "$gen" --list --layout="$layout" | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) >/dev/null ||
         fail "$name: not the set's bytes under the tests' names"
 done

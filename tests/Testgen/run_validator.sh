@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The judges' validator, built as a judge builds it, against --validate: for
+# The judges' validator, built as a judge builds it, against --validate
+# --line-ends=lf, as the layouts that ship it hold their tests to LF: for
 # every input (the set with LF and with CR LF line ends, the fuzz corpus, and
-# broken tests, one fault each), exit 42 where --validate - finds it valid,
-# else 43 and the very line --validate - prints of its first problem.
+# broken tests, one fault each), exit 42 where --validate finds it valid,
+# else 43 and the very line --validate prints of its first problem.
 # Usage: run_validator.sh VALIDATOR GENERATOR MANIFEST CORPUS
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -39,7 +40,7 @@ for input in "$work/inputs"/*; do
     checked=$((checked + 1))
     case="$(basename "$input")"
     status=0
-    "$gen" --validate - <"$input" >"$work/expected.txt" 2>&1 || status=$?
+    "$gen" --validate --line-ends=lf - <"$input" >"$work/expected.txt" 2>&1 || status=$?
     got=0
     "$validator" judge-argument another <"$input" >"$work/got.txt" 2>"$work/got.err" || got=$?
     if [ "$status" -eq 0 ]; then
@@ -57,4 +58,7 @@ got=0
 [ "$got" -eq 1 ] && grep -q '^cannot read -: Is a directory$' "$work/got.err" ||
     fail "a folder on standard input: exit $got, $(cat "$work/got.err")"
 
-finish "the judges' validator on $checked inputs, as --validate"
+# The set with CR LF is no Kattis test.
+grep -q 'CR LF line ends where LF was asked' <("$validator" <"$work/crlf/$(names 3 3)") ||
+    fail "a CR LF test: not said as CR LF where LF was asked"
+finish "the judges' validator on $checked inputs, as --validate --line-ends=lf"

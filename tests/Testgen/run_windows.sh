@@ -81,26 +81,27 @@ done
 check_set "$work/alone/lf" "--line-ends lf: not the LF set"
 rm -r "$work/alone/lf"
 [ -z "$(ls -A "$work/alone")" ] || fail "--test wrote into the folder: $(ls -A "$work/alone")"
-# The judges' layouts: Kattis's files LF on Windows too, with the validator's
-# source; Polygon's (as CMS's) in the platform's line ends unless asked.
-(cd "$work/alone" && "$wine" "$exe" -q -o kattis --layout=kattis && "$wine" "$exe" -q -o polygon --layout=polygon) ||
+# The judges' layouts: LF on Windows too, Kattis's with the validator's
+# source; Polygon's (as CMS's) CR LF only when asked.
+(cd "$work/alone" && "$wine" "$exe" -q -o kattis --layout=kattis && "$wine" "$exe" -q -o polygon --layout=polygon &&
+    "$wine" "$exe" -q -o polygon-crlf --layout=polygon --line-ends=crlf) ||
     fail "the layouts: exit $?"
-for layout in kattis polygon; do
+for layout in kattis polygon polygon-crlf; do
     hashes=$manifest
-    [ "$layout" = kattis ] || hashes=$CRLF_MANIFEST
-    (cd "$work/alone/$layout" && "$wine" "$exe" --list --layout=$layout | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) |
+    [ "$layout" != polygon-crlf ] || hashes=$CRLF_MANIFEST
+    (cd "$work/alone/$layout" && "$wine" "$exe" --list --layout=${layout%-crlf} | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) |
         diff - <(cut -d ' ' -f 1 "$hashes") >/dev/null || fail "--layout=$layout: not the set's bytes"
-    [ "$(cd "$work/alone" && "$wine" "$exe" --verify --layout=$layout $layout | tr -d '\r')" = "all $((COUNT + $([ $layout = kattis ] && echo 1 || echo 0))) files are the set" ] ||
+    [ "$(cd "$work/alone" && "$wine" "$exe" --verify --layout=${layout%-crlf} $layout | tr -d '\r')" = "all $COUNT files are the set$([ $layout = kattis ] && echo ", and the validator's source is the layout's")" ] ||
         fail "--verify --layout=$layout: not the set"
 done
 [ "$(find "$work/alone/kattis/input_validators" -type f -printf '%P\n')" = quorvandel/quorvandel-validator.cpp ] ||
     fail "--layout=kattis: no validator's source"
-rm -r "$work/alone/kattis" "$work/alone/polygon"
+rm -r "$work/alone/kattis" "$work/alone/polygon" "$work/alone/polygon-crlf"
 # The README's recipes for judges, against this build, as Git Bash runs them.
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/wine-testgen"
 chmod +x "$work/wine-testgen"
 bash "$(dirname "$0")/run_recipes.sh" "$source/README.md" "$work/wine-testgen" "$manifest" \
-    "$build_dir/validator/quorvandel-validator.cpp" "$CRLF_MANIFEST" >"$work/recipes.txt" 2>&1 ||
+    "$build_dir/validator/quorvandel-validator.cpp" >"$work/recipes.txt" 2>&1 ||
     fail "the README's recipes under wine: $(grep FAIL "$work/recipes.txt" | head -n 3 | paste -sd '|')"
 # A reader that goes away ends every mode quietly with SIGPIPE's status, as
 # on POSIX; a full disk is still said.

@@ -28,6 +28,8 @@ JudgesVerdict judgesVerdict(const char* data, std::size_t size)
         return v;
     }
     judges::readerStart(judges::reader, f);
+    // As the validator's main reads its input.
+    judges::readerAskEnds(judges::reader, judges::LineEnd::LF);
     v.valid = judges::validateTest(judges::reader);
     v.readError = judges::readerError(judges::reader);
     if (!v.valid) {

@@ -12,7 +12,8 @@ struct JudgesVerdict {
     char message[256];
 };
 
-// Read through a stream, as the validator reads its standard input.
+// Read through a stream, and held to LF, as the validator reads its
+// standard input.
 JudgesVerdict judgesVerdict(const char* data, std::size_t size);
 
 #endif

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const JudgesVerdict judges = judgesVerdict(bytes, size);
     check(judges.readError == 0, "the validator could not read memory");
     readerStartMemory(program, bytes, size);
+    readerAskEnds(program, LineEnd::LF);
     const bool valid = validateTest(program);
     check(judges.valid == valid, "the validator and the program disagree on the verdict");
     if (!valid) {

@@ -13,10 +13,12 @@ namespace {
 // The block of a reader is too large for the stack.
 TestReader reader;
 
-// "LINE:COLUMN: message" of the first problem, or "valid".
-std::string verdict(const std::string& input)
+// "LINE:COLUMN: message" of the first problem, or "valid"; with asked,
+// every line held to those line ends.
+std::string verdict(const std::string& input, const LineEnd* asked = nullptr)
 {
     readerStartMemory(reader, input.data(), input.size());
+    if (asked != nullptr) readerAskEnds(reader, *asked);
     if (validateTest(reader)) return "valid";
     return std::to_string(readerLine(reader)) + ":" + std::to_string(readerColumn(reader)) + ": " +
            readerMessage(reader);
@@ -72,6 +74,28 @@ const Case CASES[] = {
     {"CR LF after LF", "1 1\n0\r\n", "2:2: CR LF line end after LF line ends"},
     {"CR CR LF", "1 1\r\r\n", "1:5: expected LF after CR, found CR"},
 };
+
+// Line ends asked for hold from the first line on, in the wide path of rows too.
+TEST(TestReader, HoldsEveryLineToTheLineEndsAsked)
+{
+    const std::string many = [] {
+        std::string s = "300 1\n";
+        for (int i = 0; i < 300; ++i) s += "5\n";
+        return s + "1\n5\r\n";
+    }();
+    const struct {
+        LineEnd asked;
+        std::string input;
+        const char* expected;
+    } cases[] = {
+        {LineEnd::LF, "1 1\n0\n1\n0\n", "valid"},
+        {LineEnd::LF, "1 1\r\n0\r\n1\r\n0\r\n", "1:4: CR LF line ends where LF was asked"},
+        {LineEnd::LF, many, "303:2: CR LF line ends where LF was asked"},
+        {LineEnd::CRLF, "1 1\r\n0\r\n1\r\n0\r\n", "valid"},
+        {LineEnd::CRLF, "1 1\n0\n1\n0\n", "1:4: LF line ends where CR LF was asked"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(verdict(c.input, &c.asked), c.expected) << c.input.substr(0, 12);
+}
 
 TEST(TestReader, AcceptsExactlyWhatPercentDWritingOfAValidTestGives)
 {

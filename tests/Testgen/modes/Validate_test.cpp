@@ -34,7 +34,7 @@ TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
         std::string out;
         const std::string err = captured(stderr, [&] {
             out = captured(
-                stdout, [&] { status = validateFiles(static_cast<int>(argv.size()), argv.data(), false); });
+                stdout, [&] { status = validateFiles(static_cast<int>(argv.size()), argv.data(), false, nullptr); });
         });
         EXPECT_EQ(status, c.status) << c.files[0];
         EXPECT_EQ(out, c.out) << c.files[0];

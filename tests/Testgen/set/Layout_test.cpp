@@ -78,6 +78,7 @@ TEST(Layout, KattisHoldsTheValidatorsSourceInAFolderOfItsOwn)
 TEST(Layout, IsNamedOnlyByTheJudgesNames)
 {
     EXPECT_EQ(layoutNamed("polygon"), &POLYGON);
+    EXPECT_EQ(layoutNamed("domjudge"), &KATTIS) << "DOMjudge takes Kattis's package";
     for (const char* name : {"plain", "Kattis", "cms ", "", "kattis|polygon|cms"}) {
         EXPECT_EQ(layoutNamed(name), nullptr) << name;
     }
@@ -89,11 +90,11 @@ TEST(Layout, ListsAndDescribesTheJudgesLayoutsFromTheirRows)
 {
     char names[LAYOUT_NAMES_ROOM];
     layoutNames(names);
-    EXPECT_STREQ(names, "kattis, polygon or cms");
+    EXPECT_STREQ(names, "kattis, domjudge, polygon or cms");
     char text[4 * LAYOUT_PATH_ROOM];
     describeLayouts(text);
     EXPECT_STREQ(text,
-                 "kattis (data/sample/00.in, data/secret/01.in..., LF only, and the validator's source in "
+                 "kattis or domjudge (data/sample/00.in, data/secret/01.in..., LF only, and the validator's source in "
                  "input_validators/quorvandel/), polygon (tests/01...) or cms (input/input0.txt...)");
 }
 
