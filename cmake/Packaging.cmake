@@ -26,7 +26,7 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
           DESTINATION .)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset-crlf.sha256 DESTINATION .)
-  install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/quorvandel-testgen)
+  install(FILES ${QUORVANDEL_VALIDATOR} ${QUORVANDEL_POLYGON_VALIDATOR} DESTINATION share/quorvandel-testgen)
   install(FILES ${QUORVANDEL_DOCS} DESTINATION doc)
   install(FILES ${QUORVANDEL_MANIFESTS}/testset.sha256 DESTINATION . RENAME testset-lf.sha256)
   find_program(GROFF groff)
@@ -66,8 +66,8 @@ else()
   if(QUORVANDEL_STATIC_PIE)
     install(FILES ${QUORVANDEL_DOCS} DESTINATION ${docs}/doc)
   endif()
-  # The judges' validator, a source to build where they validate.
-  install(FILES ${QUORVANDEL_VALIDATOR} DESTINATION share/${QUORVANDEL_PACKAGE})
+  # The judges' validators, sources to build where they validate.
+  install(FILES ${QUORVANDEL_VALIDATOR} ${QUORVANDEL_POLYGON_VALIDATOR} DESTINATION share/${QUORVANDEL_PACKAGE})
   # The .deb is Debian's dynamic hardened build; the .tar.gz, for any Linux,
   # a static build of its own.
   if(QUORVANDEL_STATIC_PIE)

@@ -45,7 +45,9 @@ int runPlan(const char* folder, LineEnd ends, bool quiet, const Layout& layout)
     SetFolders set;
     // The folder a layout owns must hold nothing else before anything is
     // written, nor any folder after it made.
-    auto opened = [&set](int f) { return f != set.layout->ownFolder || holdsOnlyOwn(set); };
+    auto opened = [&set](int f) {
+        return f != set.layout->ownFolder || !set.layout->ownsFolder || holdsOnlyOwn(set);
+    };
     const SetOpened o = openSet(set, folder, layout, ends, true, opened);
     if (o.err != 0) {
         char path[platform::PATH_ROOM];

@@ -157,7 +157,7 @@ void checkOwnFile(Check& check)
         if (c.problem == Mismatch::MIXES) c.problem = Mismatch::DIFFERS;
         check.ownBad = endCheck(c, check, made, shown);
     }
-    if (!set.there[layout.ownFolder]) return;
+    if (!layout.ownsFolder || !set.there[layout.ownFolder]) return;
     // Its folder goes to the judge whole: anything else there would too.
     auto foreign = [&](const char* name, int) {
         layoutPath(layout, layout.ownFolder, name, shown);

@@ -45,5 +45,5 @@ bool namesHold(const SetFolders& set, Replacement* written, Replacement* own, Te
 
 bool finalCheck(const SetFolders& set, Replacement* written, Replacement* own, TestMaker remake)
 {
-    return namesHold(set, written, own, remake) && (own == nullptr || holdsOnlyOwn(set)) && foldersStand(set);
+    return namesHold(set, written, own, remake) && (own == nullptr || !set.layout->ownsFolder || holdsOnlyOwn(set)) && foldersStand(set);
 }

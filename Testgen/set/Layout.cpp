@@ -9,11 +9,24 @@
 
 // Each row: the names; the folders and their count; where the sample and
 // the other tests go, and the number of test 0; LF only; the own file's
-// folder, name, bytes, length and what it is. The build reads each judge's
+// folder, whether the layout owns it, the file's name, bytes, length and
+// what it is. The build reads each judge's
 // names from its row's first two lines, for the documents.
 constexpr Layout PLAIN_LAYOUT = {
-    "plain", nullptr, {}, 0,       {-1, "Quorvandel.%02d.in"}, {-1, "Quorvandel.%02d.in"}, 0, false, -1,
-    nullptr, nullptr, 0,  nullptr,
+    "plain",
+    nullptr,
+    {},
+    0,
+    {-1, "Quorvandel.%02d.in"},
+    {-1, "Quorvandel.%02d.in"},
+    0,
+    false,
+    -1,
+    false,
+    nullptr,
+    nullptr,
+    0,
+    nullptr,
 };
 
 constexpr Layout JUDGE_LAYOUTS[] = {
@@ -28,24 +41,28 @@ constexpr Layout JUDGE_LAYOUTS[] = {
      0,
      true,
      1,
+     true,
      VALIDATOR_SOURCE_NAME,
      VALIDATOR_SOURCE,
      sizeof VALIDATOR_SOURCE - 1,
      "the validator's source"},
     // Polygon counts its tests from 1.
+    // Polygon counts its tests from 1, and keeps a package's sources, the
+    // setter's checker and generators among them, in files/.
     {"polygon",
      nullptr,
-     {{"tests", -1}},
-     1,
+     {{"tests", -1}, {"files", -1}},
+     2,
      {0, "%02d"},
      {0, "%02d"},
      1,
      false,
-     -1,
-     nullptr,
-     nullptr,
-     0,
-     nullptr},
+     1,
+     false,
+     POLYGON_VALIDATOR_SOURCE_NAME,
+     POLYGON_VALIDATOR_SOURCE,
+     sizeof POLYGON_VALIDATOR_SOURCE - 1,
+     "the validator's source"},
     {"cms",
      nullptr,
      {{"input", -1}},
@@ -55,6 +72,7 @@ constexpr Layout JUDGE_LAYOUTS[] = {
      0,
      false,
      -1,
+     false,
      nullptr,
      nullptr,
      0,
@@ -77,7 +95,7 @@ constexpr bool rowHolds(const Layout& l)
     for (const LayoutFiles& files : {l.sample, l.tests}) {
         if (files.pattern == nullptr || files.folder < -1 || files.folder >= l.folderCount) return false;
     }
-    if (l.ownFolder < 0) return l.ownFolder == -1 && l.ownName == nullptr && l.ownLen == 0;
+    if (l.ownFolder < 0) return l.ownFolder == -1 && !l.ownsFolder && l.ownName == nullptr && l.ownLen == 0;
     return l.ownFolder < l.folderCount && l.ownName != nullptr && l.ownBytes != nullptr &&
            l.ownWhat != nullptr;
 }

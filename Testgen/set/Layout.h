@@ -46,9 +46,12 @@ struct Layout {
     int firstNumber;
     // Whose files are all LF, whatever the platform's text files end in.
     bool lfOnly;
-    // The folder that holds the layout's own file and nothing else (-1:
-    // none), that file's name and bytes, and what it is, for the help.
+    // The folder that holds the layout's own file (-1: none), whether the
+    // layout owns that folder (it holds the file and nothing else, or else
+    // others' files are left alone there), that file's name and bytes, and
+    // what it is, for the help.
     int ownFolder;
+    bool ownsFolder;
     const char* ownName;
     const char* ownBytes;
     std::size_t ownLen;

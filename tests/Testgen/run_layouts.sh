@@ -2,8 +2,10 @@
 # --layout as a problem setter uses it: each judge's files under the judge's
 # names with the set's bytes, --verify of them, the folder the layout owns
 # kept to its own file, other files left alone, folders not followed; and a
-# Kattis package's validator built from the folder alone, as a judge builds it.
+# Kattis package's validator built from the folder alone, as a judge builds
+# it; Polygon's beside the setter's sources in files/, which are left alone.
 # Usage: run_layouts.sh GENERATOR MANIFEST VALIDATOR_SOURCE CXX
+#   (Polygon's validator's source beside VALIDATOR_SOURCE)
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
@@ -13,24 +15,32 @@ snapshot() { (cd "$1" && find . -printf '%p %y %s %m\n' | sort && find . -type f
 
 # The paths of the layout's tests, in the order of the tests, as --list names them.
 paths_of() { "$gen" --list --layout="$1" | tail -n +2 | cut -f 2; }
+# The layout's own file, the validator's source, if it has one.
+own_of() {
+    case $1 in
+        kattis) echo input_validators/quorvandel/quorvandel-validator.cpp ;;
+        polygon) echo files/quorvandel-polygon-validator.cpp ;;
+    esac
+}
 
 # Checks folder $1 written with layout $2: exactly the layout's files (and
-# the validator's source for kattis), each with the bytes of manifest $3 in
-# the order of the tests; $4 names the case.
+# the validator's source where it has one), each with the bytes of manifest
+# $3 in the order of the tests; $4 names the case.
 check_layout() {
     local dir=$1 layout=$2 hashes=$3 case=$4
-    local expected
-    expected=$(paths_of "$layout"; [ "$layout" != kattis ] || echo input_validators/quorvandel/quorvandel-validator.cpp)
+    local expected own
+    own=$(own_of "$layout")
+    expected=$(paths_of "$layout"; [ -z "$own" ] || echo "$own")
     diff <(sort <<<"$expected") <(cd "$dir" && find . -type f | sed 's|^\./||' | sort) >/dev/null ||
         fail "$case: not exactly the layout's files: $(cd "$dir" && find . -type f | sort | head -5 | paste -sd ' ')"
     diff <(cut -d ' ' -f 1 "$hashes") <(cd "$dir" && paths_of "$layout" | xargs sha256sum | cut -d ' ' -f 1) >/dev/null ||
         fail "$case: not the set's bytes in the order of the tests"
-    if [ "$layout" = kattis ]; then
-        cmp -s "$validator" "$dir/input_validators/quorvandel/quorvandel-validator.cpp" ||
+    if [ -n "$own" ]; then
+        cmp -s "$(dirname "$validator")/$(basename "$own")" "$dir/$own" ||
             fail "$case: the validator's source is not the one the build made"
     fi
     run_in "$dir" "$gen" --verify --layout="$layout"
-    [ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $COUNT files are the set$([ "$layout" = kattis ] && echo ", and the validator's source is the layout's")" ] ||
+    [ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $COUNT files are the set${own:+, and the validator's source is the layout's}" ] ||
         fail "$case: --verify: exit $status, $(head -n 3 "$work/stdout.txt" | paste -sd '|')"
 }
 
@@ -84,6 +94,33 @@ run_in "$work" "$gen" -q -o "$dir" --layout=kattis
 diff <(sort <<<"$others") <(cd "$dir" && find . -type f -exec sha256sum {} + | sort | grep -F "$(cut -d ' ' -f 3 <<<"$others")") >/dev/null ||
     fail "beside a problem's files: one of them changed"
 "$gen" --verify -q --layout=kattis "$dir" >/dev/null || fail "beside a problem's files: not the set"
+
+# Polygon's files/ is the package's, not the layout's: the setter's checker
+# and testlib.h there stay as they are, unnamed, beside the validator.
+dir=$work/polygon-package
+mkdir -p "$dir/files"
+echo "// checker" >"$dir/files/check.cpp"
+echo "// testlib" >"$dir/files/testlib.h"
+run_in "$work" "$gen" -q -o "$dir" --layout=polygon
+[ "$status" -eq 0 ] && [ ! -s "$work/stderr.txt" ] || fail "polygon beside its package's sources: exit $status, $(head -c 200 "$work/stderr.txt")"
+[ "$(cat "$dir/files/check.cpp" "$dir/files/testlib.h")" = "$(printf '// checker\n// testlib')" ] ||
+    fail "polygon beside its package's sources: they were touched"
+run_in "$work" "$gen" --verify --layout=polygon "$dir"
+[ "$status" -eq 0 ] && [ "$(cat "$work/stdout.txt")" = "all $COUNT files are the set, and the validator's source is the layout's" ] ||
+    fail "polygon beside its package's sources: --verify: exit $status, $(paste -sd '|' "$work/stdout.txt")"
+# Polygon's validator, built as Polygon builds it: 0 for each test, not 0
+# with the problem on standard error, as --validate says it, for a broken one.
+"$cxx" -O2 -std=c++17 -o "$work/polygon-validator" "$dir/files/quorvandel-polygon-validator.cpp" ||
+    fail "Polygon's validator does not build"
+for t in $(paths_of polygon); do
+    "$work/polygon-validator" --testset tests --group 1 <"$dir/$t" || fail "Polygon's validator: $t not valid"
+done
+printf '1 1\n0\n1\n-0\n' >"$work/broken.in"
+status=0
+"$work/polygon-validator" <"$work/broken.in" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] && [ ! -s "$work/out.txt" ] &&
+    [ "$(cat "$work/err.txt")" = "$("$gen" --validate - <"$work/broken.in" | head -n 1)" ] ||
+    fail "Polygon's validator on a broken test: exit $status, $(cat "$work/err.txt")"
 
 # Names shaped like temporary files of no file of the run's are not its own.
 for layout in plain polygon; do

@@ -48,6 +48,7 @@ for recipe in "$work"/recipe-*.sh; do
         kattis=$work/$name
         expected+=$'\n'input_validators/quorvandel/quorvandel-validator.cpp
     fi
+    [ "$layout" != polygon ] || expected+=$'\n'files/quorvandel-polygon-validator.cpp
     # The layout's files under its names, and nothing else; each test's bytes under its own name.
     out=$(grep -o -- '-o [^ ]*' "$recipe" | head -n 1 | cut -d ' ' -f 2)
     diff <(sed "s|^|$out/|" <<<"$expected" | sort) <(cd "$work/$name" && find . -type f | sed 's|^\./||' | sort) >/dev/null ||

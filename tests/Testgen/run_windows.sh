@@ -91,7 +91,7 @@ for layout in kattis polygon polygon-crlf; do
     [ "$layout" != polygon-crlf ] || hashes=$CRLF_MANIFEST
     (cd "$work/alone/$layout" && "$wine" "$exe" --list --layout=${layout%-crlf} | tail -n +2 | cut -f 2 | xargs sha256sum | cut -d ' ' -f 1) |
         diff - <(cut -d ' ' -f 1 "$hashes") >/dev/null || fail "--layout=$layout: not the set's bytes"
-    [ "$(cd "$work/alone" && "$wine" "$exe" --verify --layout=${layout%-crlf} $layout | tr -d '\r')" = "all $COUNT files are the set$([ $layout = kattis ] && echo ", and the validator's source is the layout's")" ] ||
+    [ "$(cd "$work/alone" && "$wine" "$exe" --verify --layout=${layout%-crlf} $layout | tr -d '\r')" = "all $COUNT files are the set$([ $layout = cms ] || echo ", and the validator's source is the layout's")" ] ||
         fail "--verify --layout=$layout: not the set"
 done
 [ "$(find "$work/alone/kattis/input_validators" -type f -printf '%P\n')" = quorvandel/quorvandel-validator.cpp ] ||

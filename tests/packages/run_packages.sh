@@ -50,13 +50,16 @@ check_docs() {
 
 # Checks the manual page $2 of package $1: it renders without a warning,
 # with its name and this version.
-# The judges' validator in folder $2, the very file the build made, and one
-# that a judge's compiler takes as it is.
+# The judges' validators in folder $2, the very files the build made, and
+# ones that a judge's compiler takes as they are.
 check_validator() {
-    local file=$2/quorvandel-validator.cpp
-    cmp -s "$file" "$build_root/package/validator/quorvandel-validator.cpp" || { fail "$1: no judges' validator in $2"; return; }
-    g++ -O2 -std=c++17 -o "$work/validator" "$file" 2>"$work/validator.err" && [ ! -s "$work/validator.err" ] ||
-        fail "$1: the judges' validator does not build cleanly: $(head -c 300 "$work/validator.err")"
+    local name file
+    for name in quorvandel-validator.cpp quorvandel-polygon-validator.cpp; do
+        file=$2/$name
+        cmp -s "$file" "$build_root/package/validator/$name" || { fail "$1: no $name in $2"; continue; }
+        g++ -O2 -std=c++17 -o "$work/validator" "$file" 2>"$work/validator.err" && [ ! -s "$work/validator.err" ] ||
+            fail "$1: $name does not build cleanly: $(head -c 300 "$work/validator.err")"
+    done
 }
 
 check_man() {

@@ -55,24 +55,38 @@ TEST(Layout, TellsItsTestsNamesFolderByFolder)
     EXPECT_FALSE(isTestNameIn(CMS, -1, "input3.txt", 10));
 }
 
-TEST(Layout, KattisHoldsTheValidatorsSourceInAFolderOfItsOwn)
+// Kattis's validator in a folder the layout owns, Polygon's in the
+// package's shared files/; each its whole source, LF alone.
+TEST(Layout, KattisAndPolygonHoldTheirValidatorsSource)
 {
-    const Layout& kattis = KATTIS;
-    ASSERT_GE(kattis.ownFolder, 0);
-    char path[LAYOUT_PATH_ROOM];
-    layoutPath(KATTIS, kattis.ownFolder, kattis.ownName, path);
-    EXPECT_STREQ(path, "input_validators/quorvandel/quorvandel-validator.cpp");
-    EXPECT_TRUE(kattis.lfOnly);
-    // The whole source, up to its last line's end.
-    ASSERT_GT(kattis.ownLen, 1000u);
-    EXPECT_EQ(kattis.ownBytes[kattis.ownLen - 1], '\n');
-    EXPECT_EQ(std::strlen(kattis.ownBytes), kattis.ownLen);
-    EXPECT_EQ(std::strchr(kattis.ownBytes, '\r'), nullptr) << "not LF alone, as the layout's files are";
-    EXPECT_NE(std::strstr(kattis.ownBytes, "int main("), nullptr);
-    for (const Layout* other : {&PLAIN_LAYOUT, &POLYGON, &CMS}) {
-        EXPECT_EQ(other->ownFolder, -1);
-        EXPECT_FALSE(other->lfOnly);
+    const struct {
+        const Layout& layout;
+        const char* path;
+        bool owns;
+        const char* exitValid;
+    } CASES[] = {
+        {KATTIS, "input_validators/quorvandel/quorvandel-validator.cpp", true, "return 42;"},
+        {POLYGON, "files/quorvandel-polygon-validator.cpp", false, "return 0;"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.path);
+        const Layout& l = c.layout;
+        ASSERT_GE(l.ownFolder, 0);
+        char path[LAYOUT_PATH_ROOM];
+        layoutPath(l, l.ownFolder, l.ownName, path);
+        EXPECT_STREQ(path, c.path);
+        EXPECT_EQ(l.ownsFolder, c.owns);
+        // The whole source, up to its last line's end.
+        ASSERT_GT(l.ownLen, 1000u);
+        EXPECT_EQ(l.ownBytes[l.ownLen - 1], '\n');
+        EXPECT_EQ(std::strlen(l.ownBytes), l.ownLen);
+        EXPECT_EQ(std::strchr(l.ownBytes, '\r'), nullptr) << "not LF alone";
+        EXPECT_NE(std::strstr(l.ownBytes, "int main("), nullptr);
+        EXPECT_NE(std::strstr(l.ownBytes, c.exitValid), nullptr) << "not the judge's exit status";
     }
+    EXPECT_TRUE(KATTIS.lfOnly);
+    for (const Layout* other : {&PLAIN_LAYOUT, &POLYGON, &CMS}) EXPECT_FALSE(other->lfOnly);
+    for (const Layout* other : {&PLAIN_LAYOUT, &CMS}) EXPECT_EQ(other->ownFolder, -1);
 }
 
 TEST(Layout, IsNamedOnlyByTheJudgesNames)
@@ -93,9 +107,11 @@ TEST(Layout, ListsAndDescribesTheJudgesLayoutsFromTheirRows)
     EXPECT_STREQ(names, "kattis, domjudge, polygon or cms");
     char text[4 * LAYOUT_PATH_ROOM];
     describeLayouts(text);
-    EXPECT_STREQ(text,
-                 "kattis or domjudge (data/sample/00.in, data/secret/01.in..., LF only, and the validator's source in "
-                 "input_validators/quorvandel/), polygon (tests/01...) or cms (input/input0.txt...)");
+    EXPECT_STREQ(
+        text,
+        "kattis or domjudge (data/sample/00.in, data/secret/01.in..., LF only, and the validator's source in "
+        "input_validators/quorvandel/), polygon (tests/01..., and the validator's source in files/) or "
+        "cms (input/input0.txt...)");
 }
 
 // The documents the build configures read the names from the rows' text:
