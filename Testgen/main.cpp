@@ -21,7 +21,12 @@ int main(int argc, char** argv)
 {
     // Before anything is opened: a file of the run's must never land on a
     // closed standard descriptor and take what is written there.
-    if (platform::guardStandardDescriptors() != 0) return 2;
+    if (const int err = platform::guardStandardDescriptors()) {
+        // Said where it can be; nothing else is done.
+        if (platform::standardErrorOpen())
+            sayError(err, "cannot open %s for a closed standard descriptor", platform::NULL_DEVICE);
+        return 2;
+    }
     CommandLine line;
     char error[USAGE_ERROR_ROOM];
     if (!readCommandLine(argc, argv, line, error)) {

@@ -72,6 +72,10 @@ struct Folder {
 // 0 for writing only and 1 and 2 for reading only, so that using it fails
 // with EBADF as a closed one does. 0, or the errno of that open.
 int guardStandardDescriptors();
+// The null device that guardStandardDescriptors opens, as messages name it.
+extern const char NULL_DEVICE[];
+// Whether standard error is open, so that a failure of the guard can be said.
+bool standardErrorOpen();
 
 // Opens folder dir, following a symbolic link there once: 0, or the errno
 // of the failure (ENOTDIR for anything but a folder).

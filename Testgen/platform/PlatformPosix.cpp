@@ -169,12 +169,16 @@ int pendingStopSignal() { return 0; }
 
 [[noreturn]] void dieBySignal(int sig) { dieNow(sig); }
 
+const char NULL_DEVICE[] = "/dev/null";
+
+bool standardErrorOpen() { return fcntl(2, F_GETFD) >= 0; }
+
 int guardStandardDescriptors()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
         // The lowest free descriptor, which is fd, as those below it are open.
-        const int opened = open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+        const int opened = open(NULL_DEVICE, (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
         if (opened < 0) return errno;
         if (opened != fd) {
             close(opened);

@@ -224,6 +224,14 @@ int pendingStopSignal() { return pendingSignal; }
 
 int guardStandardDescriptors() { return 0; }
 
+const char NULL_DEVICE[] = "NUL";
+
+bool standardErrorOpen()
+{
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    return err != nullptr && err != INVALID_HANDLE_VALUE;
+}
+
 int openFolder(const char* dir, Folder& folder)
 {
     folder.h = -1;

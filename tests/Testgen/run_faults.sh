@@ -268,12 +268,15 @@ first_temp() { grep -oE 'Quorvandel\.00\.in\.[0-9a-f]{16}\.tmp' "$1" | head -n 1
     fail "two runs made their first temporary file under one name: $(first_temp "$work/names-1.txt")"
 
 # --- no null device for a closed standard descriptor: nothing done at all -----
+# but the reason, said where standard error is open.
 for fd in 0 1 2; do
     case="descriptor $fd closed, /dev/null not to be opened"
     dir=$work/no-null-$fd
     mkdir "$dir"
     run_in "$dir" sh -c "exec \"\$@\" $fd>&-" sh "$strace" -qq -o /dev/null -P /dev/null -e inject=openat:error=EACCES "$gen"
-    [ "$status" -eq 2 ] && [ ! -s "$work/stdout.txt" ] && [ ! -s "$work/stderr.txt" ] ||
+    said=""
+    [ "$fd" -eq 2 ] || said="quorvandel-testgen: cannot open /dev/null for a closed standard descriptor: Permission denied"
+    [ "$status" -eq 2 ] && [ ! -s "$work/stdout.txt" ] && [ "$(cat "$work/stderr.txt")" = "$said" ] ||
         fail "$case: exit $status, $(cat "$work/stdout.txt" "$work/stderr.txt" | head -c 200)"
     [ -z "$(ls -A "$dir")" ] || fail "$case: wrote $(ls -A "$dir" | head -3 | paste -sd ' ')"
 done
