@@ -58,14 +58,22 @@ else()
   # Loaded by bash-completion when the command is first completed.
   install(FILES ${QUORVANDEL_BASH_COMPLETION} DESTINATION share/bash-completion/completions
           RENAME quorvandel-testgen)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
-          ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
-          DESTINATION ${docs})
-  # Not in the .deb, whose rules want no doc/ inside share/doc/ (it has the
-  # manual page): the README's links then lead to the project's sources.
+  # The README as it stands beside the documents it names: the licence and
+  # the changes are Debian's files here, and in the .deb, whose rules want
+  # no doc/ inside share/doc/, the documents lie beside it.
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  string(REPLACE "`LICENSE`" "`copyright`" readme "${readme}")
+  string(REPLACE "`CHANGELOG.md`" "`changelog.gz`" readme "${readme}")
   if(QUORVANDEL_STATIC_PIE)
     install(FILES ${QUORVANDEL_DOCS} DESTINATION ${docs}/doc)
+  else()
+    string(REPLACE "](doc/" "](" readme "${readme}")
+    install(FILES ${QUORVANDEL_DOCS} DESTINATION ${docs})
   endif()
+  file(WRITE ${QUORVANDEL_DOC_BUILD}/package/README.md "${readme}")
+  install(FILES ${QUORVANDEL_DOC_BUILD}/package/README.md ${QUORVANDEL_MANIFESTS}/testset.sha256
+          ${QUORVANDEL_DOC_BUILD}/copyright ${QUORVANDEL_DOC_BUILD}/changelog.gz
+          DESTINATION ${docs})
   # The judges' validators, sources to build where they validate.
   install(FILES ${QUORVANDEL_VALIDATOR} ${QUORVANDEL_POLYGON_VALIDATOR} DESTINATION share/${QUORVANDEL_PACKAGE})
   # The .deb is Debian's dynamic hardened build; the .tar.gz, for any Linux,

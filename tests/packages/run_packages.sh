@@ -48,6 +48,19 @@ check_docs() {
     done
 }
 
+# Every link of the README in folder $2 of package $1 leads to a file
+# there, and every file it names in backquotes as the licence or the
+# changes is there.
+check_links() {
+    local what=$1 dir=$2 target
+    for target in $(grep -o '](\([^)]*\))' "$dir/README.md" | sed 's/^](//; s/)$//' | grep -v '^https\?:'); do
+        [ -e "$dir/$target" ] || fail "$what: the README links to $target, which is not beside it"
+    done
+    for named in LICENSE CHANGELOG.md copyright changelog.gz; do
+        ! grep -q "\`$named\`" "$dir/README.md" || [ -e "$dir/$named" ] || fail "$what: the README names $named, which is not beside it"
+    done
+}
+
 # Checks the manual page $2 of package $1: it renders without a warning,
 # with its name and this version.
 # The judges' validators in folder $2, the very files the build made, and
@@ -91,7 +104,8 @@ mkdir "$work/deb"
 "$dpkg_deb" -x "$deb" "$work/deb"
 check_program ".deb" "" "$work/deb/usr/bin/quorvandel-testgen" "$manifest"
 docs=$work/deb/usr/share/doc/quorvandel-testgen
-check_docs ".deb" "$docs" README.md testset.sha256 copyright changelog.gz
+check_docs ".deb" "$docs" README.md testset.sha256 copyright changelog.gz $(cd "$source/doc" && ls *.md)
+check_links ".deb" "$docs"
 check_validator ".deb" "$work/deb/usr/share/quorvandel-testgen"
 cmp -s "$docs/testset.sha256" "$manifest" || fail ".deb: the manifest is not the project's"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$docs/copyright" &&
@@ -138,6 +152,7 @@ fi
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen" README.md testset.sha256 copyright changelog.gz
 check_validator ".tar.gz" "$top/share/quorvandel-testgen"
 check_docs ".tar.gz" "$top/share/doc/quorvandel-testgen/doc" $(cd "$source/doc" && ls *.md)
+check_links ".tar.gz" "$top/share/doc/quorvandel-testgen"
 check_man ".tar.gz" "$top/share/man/man1/quorvandel-testgen.1.gz"
 cmp -s "$top/share/bash-completion/completions/quorvandel-testgen" "$build_root/package/doc/quorvandel-testgen.bash" ||
     fail ".tar.gz: no bash completion where bash-completion loads it"
@@ -153,6 +168,7 @@ top=$work/zip/quorvandel-testgen-$version-win64
 check_docs ".zip" "$top" README.md LICENSE CHANGELOG.md testset-lf.sha256 testset-crlf.sha256 quorvandel-testgen.txt
 check_validator ".zip" "$top/share/quorvandel-testgen"
 check_docs ".zip" "$top/doc" $(cd "$source/doc" && ls *.md)
+check_links ".zip" "$top"
 cmp -s "$top/testset-lf.sha256" "$manifest" || fail ".zip: the LF manifest is not the project's"
 cmp -s "$top/testset-crlf.sha256" "$CRLF_MANIFEST" || fail ".zip: the CR LF manifest is not the project's"
 # The .exe's own set against the CR LF manifest it ships with.
