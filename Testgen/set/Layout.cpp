@@ -46,7 +46,6 @@ constexpr Layout JUDGE_LAYOUTS[] = {
      VALIDATOR_SOURCE,
      sizeof VALIDATOR_SOURCE - 1,
      "the validator's source"},
-    // Polygon counts its tests from 1.
     // Polygon counts its tests from 1, and keeps a package's sources, the
     // setter's checker and generators among them, in files/.
     {"polygon",
