@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     }
     switch (line.mode) {
         case Mode::RUN:
-            return runPlan(line.folder, line.ends, line.quiet, *line.layout);
+            return runPlan(line.folder, line.ends, line.quiet, *line.layout,
+                           Solution{line.solution, line.timeLimit, line.jobs, line.quiet});
         case Mode::TEST:
             // The test is the mode's product, not a report: a failed write is a failed test.
             return closeStdout(writeOneTest(line.test, line.ends), "cannot write standard output", 1);
@@ -43,7 +44,8 @@ int main(int argc, char** argv)
             // The table is of the files that --test writes here, unless other line ends are asked for.
             return reported(listPlan(line.ends, *line.layout));
         case Mode::VERIFY:
-            return reported(verifySet(line.folder, line.quiet, *line.layout));
+            return reported(verifySet(line.folder, line.quiet, *line.layout,
+                                      Solution{line.solution, line.timeLimit, line.jobs, line.quiet}));
         case Mode::VALIDATE:
             return reported(validateFiles(line.operandCount, line.operands, line.quiet,
                                           line.endsGiven ? &line.ends : nullptr));

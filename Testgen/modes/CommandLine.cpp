@@ -10,7 +10,21 @@
 namespace {
 
 enum Takes { NO_VALUE, VALUE, OPTIONAL_VALUE };
-enum Id { HELP, VERSION, TEST, LIST, VERIFY, VALIDATE, OUTPUT, LAYOUT, LINE_ENDS, QUIET };
+enum Id {
+    HELP,
+    VERSION,
+    TEST,
+    LIST,
+    VERIFY,
+    VALIDATE,
+    OUTPUT,
+    LAYOUT,
+    LINE_ENDS,
+    QUIET,
+    SOLUTION,
+    TIME_LIMIT,
+    JOBS
+};
 
 struct Option {
     const char* longName;   // with its "--"
@@ -31,6 +45,9 @@ const Option OPTIONS[] = {
     {"--layout", nullptr, VALUE, nullptr, LAYOUT},  // the layouts' names
     {"--line-ends", nullptr, VALUE, "lf or crlf", LINE_ENDS},
     {"--quiet", "-q", NO_VALUE, nullptr, QUIET},
+    {"--solution", nullptr, VALUE, "COMMAND", SOLUTION},
+    {"--time-limit", nullptr, VALUE, "SECONDS", TIME_LIMIT},
+    {"--jobs", nullptr, VALUE, "N", JOBS},
 };
 
 // What the options said so far, with each as it was named, for the messages.
@@ -42,8 +59,11 @@ struct Reading {
     const char* outputName;
     const char* endsName;
     const char* layoutName;
-    const char* layoutValue;          // as --layout was given it
-    const char* verifyDir;            // from --verify=DIR
+    const char* layoutValue;  // as --layout was given it
+    const char* verifyDir;    // from --verify=DIR
+    const char* solutionName;
+    const char* timeLimitName;
+    const char* jobsName;
     char layouts[LAYOUT_NAMES_ROOM];  // the judges' layouts' names, for --layout's messages
 };
 
@@ -69,6 +89,47 @@ bool readTestNumber(const char* text, int& test)
         if (v > numTests) return false;
     }
     test = v;
+    return true;
+}
+
+// A whole number in [lo, hi], in decimal digits alone.
+bool readNumberIn(const char* text, int lo, int hi, int& n)
+{
+    if (*text == '\0') return false;
+    long long v = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + (*p - '0');
+        if (v > hi) return false;
+    }
+    if (v < lo) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+// Seconds above 0 and at most a day, as digits with a fraction if any ("2.5").
+bool readSeconds(const char* text, double& seconds)
+{
+    double whole = 0, scale = 1;
+    bool digits = false, point = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            digits = true;
+            if (point) {
+                scale /= 10;
+                whole += (*p - '0') * scale;
+            } else {
+                whole = whole * 10 + (*p - '0');
+            }
+            if (whole > 86400) return false;
+        } else {
+            return false;
+        }
+    }
+    if (!digits || whole <= 0) return false;
+    seconds = whole;
     return true;
 }
 
@@ -139,6 +200,21 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             break;
         case QUIET:
             r.line.quiet = true;
+            break;
+        case SOLUTION:
+            r.solutionName = name;
+            r.line.solution = value;
+            if (*value == '\0') usageError(r, "option '%s' needs %s", name, o.valueName);
+            break;
+        case TIME_LIMIT:
+            r.timeLimitName = name;
+            if (!readSeconds(value, r.line.timeLimit))
+                usageError(r, "invalid time limit '%s' (seconds, above 0)", value);
+            break;
+        case JOBS:
+            r.jobsName = name;
+            if (!readNumberIn(value, 1, MAX_JOBS, r.line.jobs))
+                usageError(r, "invalid number of jobs '%s' (1 to %d)", value, MAX_JOBS);
             break;
     }
     return false;
@@ -242,6 +318,13 @@ void checkWhole(Reading& r)
         usageError(r, "option '%s' does not go with '%s'", r.endsName, modeName);
     if (r.layoutName != nullptr && (line.mode == Mode::TEST || line.mode == Mode::VALIDATE))
         usageError(r, "option '%s' does not go with '%s'", r.layoutName, modeName);
+    const bool runOrVerify = line.mode == Mode::RUN || line.mode == Mode::VERIFY;
+    if (r.solutionName != nullptr && !runOrVerify)
+        usageError(r, "option '%s' does not go with '%s'", r.solutionName, modeName);
+    if (r.timeLimitName != nullptr && r.solutionName == nullptr)
+        usageError(r, "option '%s' needs '--solution'", r.timeLimitName);
+    if (r.jobsName != nullptr && line.mode == Mode::TEST)
+        usageError(r, "option '%s' does not go with '%s'", r.jobsName, modeName);
     if (line.layout->lfOnly && line.endsGiven && line.ends != LineEnd::LF)
         usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF", r.layoutValue);
     // A judge's files are LF on every system unless CR LF is asked for.
@@ -273,9 +356,11 @@ void checkWhole(Reading& r)
 
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
-    line = CommandLine{Mode::RUN, 0, ".", TEXT_LINE_END, false, &PLAIN_LAYOUT, false, 0, argv + 1};
+    line = CommandLine{Mode::RUN, 0,        ".",     TEXT_LINE_END,      false, &PLAIN_LAYOUT, false,
+                       0,         argv + 1, nullptr, DEFAULT_TIME_LIMIT, 1};
     error[0] = '\0';
-    Reading r = {line, error, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    Reading r = {line,    error,   false,   nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     layoutNames(r.layouts);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {

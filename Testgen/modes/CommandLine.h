@@ -12,15 +12,24 @@ enum class Mode { RUN, TEST, LIST, VERIFY, VALIDATE, HELP, VERSION };
 
 struct CommandLine {
     Mode mode;
-    int test;            // --test N
-    const char* folder;  // -o DIR for the run; --verify's DIR; "." if none
-    LineEnd ends;        // --line-ends, else the platform's text line end
-    bool endsGiven;      // whether --line-ends was given
+    int test;              // --test N
+    const char* folder;    // -o DIR for the run; --verify's DIR; "." if none
+    LineEnd ends;          // --line-ends, else the platform's text line end
+    bool endsGiven;        // whether --line-ends was given
     const Layout* layout;  // --layout, else PLAIN_LAYOUT
-    bool quiet;          // -q
-    int operandCount;    // --validate's FILEs
+    bool quiet;            // -q
+    int operandCount;      // --validate's FILEs
     char** operands;
+    const char* solution;  // --solution, or nullptr
+    double timeLimit;      // --time-limit, else DEFAULT_TIME_LIMIT
+    int jobs;              // --jobs, else 1
 };
+
+// How long a solution may run on one test, in seconds, unless --time-limit
+// says otherwise: long enough for a slow correct one on the largest test,
+// short enough to end a hung one.
+constexpr double DEFAULT_TIME_LIMIT = 60;
+constexpr int MAX_JOBS = 64;
 
 // A message that fits any usage error, the arguments it quotes included.
 constexpr int USAGE_ERROR_ROOM = 512;

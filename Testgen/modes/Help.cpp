@@ -5,6 +5,7 @@
 
 #include "PlanSize.h"
 #include "io/Report.h"
+#include "modes/CommandLine.h"
 #include "set/Layout.h"
 
 namespace {
@@ -15,7 +16,7 @@ const char USAGE[] =
     "Usage: %s [-q] [-o DIR] [--layout=NAME] [--line-ends=lf|crlf]\n"
     "  or:  %s --test N [--line-ends=lf|crlf]\n"
     "  or:  %s --list [--layout=NAME] [--line-ends=lf|crlf]\n"
-    "  or:  %s --verify [-q] [--layout=NAME] [DIR]\n"
+    "  or:  %s --verify [-q] [--layout=NAME] [--solution=CMD] [DIR]\n"
     "  or:  %s --validate [-q] [--line-ends=lf|crlf] FILE...\n"
     "Write the %d test files of the Quorvandel task, %s to\n"
     "%s, into the current folder or DIR, replacing any files of\n"
@@ -50,6 +51,14 @@ const char USAGE_END[] =
     "                           --test and --list's hashes end them as the\n"
     "                           platform's text files do (CR LF on Windows), and\n"
     "                           a judge's layout with LF\n"
+    "      --solution=COMMAND   once the set is written, run COMMAND through the\n"
+    "                           system's shell on each test and write its output\n"
+    "                           as the test's answer (Quorvandel.NN.ans, or the\n"
+    "                           layout's name for it); with --verify, hold each\n"
+    "                           answer to its output\n"
+    "      --time-limit=SECONDS\n"
+    "                           a solution's time on one test (default %g)\n"
+    "      --jobs=N             run up to N solutions at once (1 to %d, default 1)\n"
     "  -q, --quiet              no progress or success lines; failures still show\n"
     "Options may come before or after the operands; '--' ends them.\n"
     "\n"
@@ -107,7 +116,7 @@ void printHelp()
     char text[sizeof LAYOUT_TEXT + sizeof layouts];
     std::snprintf(text, sizeof text, "%s%s", LAYOUT_TEXT, layouts);
     printWrapped(LAYOUT_OPTION, text);
-    std::fputs(USAGE_END, stdout);
+    std::printf(USAGE_END, DEFAULT_TIME_LIMIT, MAX_JOBS);
 }
 
 void printVersion() { std::printf(VERSION, PROGRAM, QUORVANDEL_VERSION, QUORVANDEL_COPYRIGHT); }

@@ -53,6 +53,8 @@ struct Check {
     // folder it owns.
     bool ownBad;
     int foreign;
+    // Answers that are not the solution's output.
+    int badAnswers;
 };
 
 // Whether the layout's folder folderIndex, or one it is in, stands as no
@@ -175,16 +177,17 @@ void checkOwnFile(Check& check)
 // The summary: the tests, counted as --list counts them, then the layout's
 // own file and what stands beside it, apart. "all ... are the set" only
 // where all is well.
-void printSummary(const Check& check, bool quiet)
+void printSummary(const Check& check, bool quiet, bool answers)
 {
     const Layout& layout = *check.set->layout;
     const int tests = numTests + 1;
     const bool hasOwn = layout.ownFolder >= 0;
-    const bool whole = check.bad == 0 && !check.ownBad && check.foreign == 0;
+    const bool whole = check.bad == 0 && !check.ownBad && check.foreign == 0 && check.badAnswers == 0;
     if (whole) {
         if (quiet) return;
         std::printf("all %d files are the set", tests);
         if (hasOwn) std::printf(", and %s is the layout's", layout.ownWhat);
+        if (answers) std::printf("; all %d answers are the solution's", tests);
         std::putchar('\n');
         return;
     }
@@ -193,14 +196,83 @@ void printSummary(const Check& check, bool quiet)
     } else {
         std::printf("%d of %d files %s not the set", check.bad, tests, check.bad == 1 ? "is" : "are");
     }
-    if (check.ownBad) std::printf("; %s is not the layout's", layout.ownWhat);
+    if (hasOwn) std::printf(check.ownBad ? "; %s is not the layout's" : ", and %s is the layout's", layout.ownWhat);
     if (check.foreign > 0) {
         char folder[LAYOUT_PATH_ROOM];
         layoutPath(layout, layout.ownFolder, "", folder);
         std::printf("; %s holds %d %s not the layout's", folder, check.foreign,
                     check.foreign == 1 ? "file" : "files");
     }
+    if (answers && check.badAnswers == 0) std::printf("; the %d answers are the solution's", tests);
+    if (check.badAnswers > 0)
+        std::printf("; %d of %d answers %s not the solution's", check.badAnswers, tests,
+                    check.badAnswers == 1 ? "is" : "are");
     std::putchar('\n');
+}
+
+// One line for an answer that is not the solution's output; true if it is not.
+bool reportAnswer(Comparison& c, const char* name)
+{
+    switch (c.problem) {
+        case Mismatch::DIFFERS:
+        case Mismatch::MIXES:
+            std::printf("%s: differs from the solution's output at line %lld\n", name, mismatchLine(c));
+            break;
+        case Mismatch::ENDS_EARLY:
+            std::printf("%s: ends before the solution's output at line %lld\n", name, mismatchLine(c));
+            break;
+        case Mismatch::MORE_AFTER:
+            std::printf("%s: has more than the solution's output\n", name);
+            break;
+        case Mismatch::READ_FAILED:
+            std::printf("%s: cannot be read (%s)\n", name, std::strerror(c.readErr));
+            break;
+        case Mismatch::NONE:
+            return false;
+    }
+    return true;
+}
+
+// The solution run on test's file, and its output held against the test's
+// answer; counted if it is not that answer.
+void checkAnswer(Check& check, const Solution& solution, int test)
+{
+    const SetFolders& set = *check.set;
+    const Layout& layout = *set.layout;
+    char name[FILE_NAME_ROOM], shown[LAYOUT_PATH_ROOM];
+    const int at = testPlace(layout, test, name);
+    // The test as it stands, said already if it cannot be read.
+    const platform::Opened in = at >= 0 && !set.there[at]
+                                    ? platform::Opened{nullptr, {0, 0}, ENOENT, false}
+                                    : platform::openRegularFile(setFolder(set, at), name);
+    std::FILE* out = in.stream != nullptr ? platform::anonymousFile() : nullptr;
+    const bool ran = out != nullptr && runSolution(solution, test, in.stream, out);
+    if (in.stream != nullptr) std::fclose(in.stream);
+    if (in.stream != nullptr && out == nullptr) sayError(errno, "cannot hold the solution's output");
+    std::FILE* answer = nullptr;
+    if (ran) {
+        const int answerAt = answerPlace(layout, test, name);
+        answer = openToCompare(check, answerAt, name, shown);
+    }
+    bool wrong = answer == nullptr;
+    if (answer != nullptr) {
+        Comparison& c = comparison;
+        beginComparison(c, answer);
+        std::rewind(out);
+        auto bytes = [out](BlockSink sink) {
+            static char block[1 << 16];
+            for (std::size_t got; (got = std::fread(block, 1, sizeof block, out)) > 0;) {
+                if (!sink(block, got)) return Made::REFUSED;
+            }
+            return Made::PUT;
+        };
+        auto compare = compareNextBlock;
+        if (endComparison(c, bytes(compare)) == Mismatch::READ_FAILED) check.unreadable = true;
+        wrong = reportAnswer(c, shown);
+        std::fclose(answer);
+    }
+    if (out != nullptr) std::fclose(out);
+    if (wrong) ++check.badAnswers;
 }
 
 // Where none of the plain names is there but a judge's folders are, the
@@ -225,11 +297,12 @@ void hintLayout(const Check& check, const char* dir)
 
 }  // namespace
 
-int verifySet(const char* dir, bool quiet, const Layout& layout)
+int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution)
 {
     SetFolders set;
     auto keepOn = [](int) { return true; };
-    const SetOpened o = openSet(set, dir, layout, LineEnd::LF, false, keepOn);
+    const bool answers = solution.command != nullptr;
+    const SetOpened o = openSet(set, dir, layout, LineEnd::LF, false, answers, keepOn);
     if (o.err != 0) {
         char path[platform::PATH_ROOM];
         setFolderPath(set, o.at, path);
@@ -244,16 +317,18 @@ int verifySet(const char* dir, bool quiet, const Layout& layout)
         layoutPath(layout, layout.folders[f].parent, layout.folders[f].name, inSet);
         std::printf("%s: not a folder\n", inSet);
     }
-    Check check = {&set, 0, 0, false, false, false, 0};
+    Check check = {&set, 0, 0, false, false, false, 0, 0};
     walkPlan([&check](int test) { return checkNextFile(test, check); });
     if (layout.ownFolder >= 0 && !check.brokenLimit) checkOwnFile(check);
+    for (int test = 0; answers && !check.brokenLimit && test <= numTests; ++test)
+        checkAnswer(check, solution, test);
     // The plan holds the limits: a test that broke one (reported) is no set to compare with.
     if (!check.brokenLimit) {
-        printSummary(check, quiet);
+        printSummary(check, quiet, answers);
         hintLayout(check, dir);
     }
     closeSet(set);
     if (check.brokenLimit) return 2;
     if (check.unreadable) return 2;
-    return check.bad == 0 && !check.ownBad && check.foreign == 0 ? 0 : 1;
+    return check.bad == 0 && !check.ownBad && check.foreign == 0 && check.badAnswers == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #ifndef QUORVANDEL_VERIFY_H
 #define QUORVANDEL_VERIFY_H
 
+#include "modes/Answers.h"
 #include "set/Layout.h"
 
 // Checks that the test files in folder dir are exactly the set a run writes,
@@ -8,7 +9,10 @@
 // the names of layout, and its own file byte for byte. One
 // line on standard output per file that is not, then a summary, which quiet
 // leaves out when all are. Returns 0 when all are, 1 when one is not, 2 when
-// dir or a test file in it cannot be read (2 wins). Writes nothing.
-int verifySet(const char* dir, bool quiet, const Layout& layout);
+// dir or a test file in it cannot be read (2 wins). With a solution's
+// command, also runs it on each test there and holds its output against the
+// test's answer, byte for byte; a solution that fails is said as a run says
+// it. Writes nothing.
+int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution);
 
 #endif

@@ -175,6 +175,12 @@ struct Opened {
 // Opens name in folder, not followed, only if it is a regular file of this
 // user's of one link (another run's, say).
 Opened openOwnFile(const Folder& folder, const char* name);
+// Opens the held file for reading only, from its start: where the hold
+// keeps it open (POSIX), that very file, not looked up by any name (Linux's
+// /proc/self/fd); else name in folder, only if it still is the held file.
+Opened openHeldForReading(const Folder& folder, const char* name, const FileHold& hold);
+// A file for reading back what is written into it, with no name anywhere.
+std::FILE* anonymousFile();
 // Removes name from folder if it still is the held file (or the folder is
 // this user's alone): 0, also when it is not, or the errno of a failed
 // look or removal. Never removes a folder; async-signal-safe on POSIX.
@@ -244,6 +250,52 @@ bool adviseHugePages(void* start, std::size_t len);
 // 64 bits from the system's random source, mixed with the time, the process
 // and a counter, so that each call differs even where that source fails.
 std::uint64_t uniqueBits();
+
+// Seconds from a fixed moment, never going back.
+double monotonicSeconds();
+
+// A command run through the system's shell (the setter's solution), with
+// its whole tree: a process group of its own (POSIX: on Linux this process
+// reaps the orphans of its children, so that every process of the group can
+// be waited for) or a job object (Windows). At most MAX_CHILDREN at once. A
+// stop signal ends every child's tree before the program dies by it.
+constexpr int MAX_CHILDREN = 64;
+struct Child {
+    long long pid;
+    long long handle;  // POSIX: a descriptor that tells its end (-1: none); Windows: the process
+    long long job;     // Windows: its job object
+    double started;
+    long long out;  // the descriptor or handle of its output
+    long long outLimit;
+};
+// Starts command through the shell (/bin/sh -c COMMAND; cmd /d /s /c
+// "COMMAND"), in the current folder, with this process's environment, its
+// standard input the file in reads (from its start), its standard output
+// into the file out writes, its standard error this process's, and no other
+// descriptor or handle of this process's. Its output is limited to outLimit
+// bytes: by a file-size limit (POSIX), or as it ends (Windows). 0, or the
+// errno of the failure, with nothing left running.
+int startChild(const char* command, std::FILE* in, std::FILE* out, long long outLimit, Child& child);
+// What became of a child's whole tree: the first process's exit status, or
+// the signal that killed it (POSIX); or it was ended for running past its
+// time or writing more than its limit. seconds: from its start to the end
+// of its first process.
+struct ChildEnd {
+    int status;
+    int signal;
+    bool timedOut;
+    bool tooMuch;
+    double seconds;
+};
+// Waits until one of children[0] to children[count - 1] has ended its first
+// process, or until deadline (monotonicSeconds): its index, or -1.
+int waitAnyChild(const Child* children, int count, double deadline);
+// Ends the child's whole tree (at once with kill, or else once its first
+// process has ended, which it waits for), waits for every process of it
+// and lets go of it. timedOut is the caller's to set.
+ChildEnd endChild(Child& child, bool kill);
+// The text of signal sig ("Segmentation fault").
+const char* signalName(int sig);
 }  // namespace platform
 
 #endif

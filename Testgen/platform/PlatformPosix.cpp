@@ -1,9 +1,13 @@
 // The platform layer's file-system and signal calls on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +25,7 @@
 #endif
 #ifdef __linux__
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #endif
 
 namespace platform {
@@ -52,8 +57,14 @@ const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 sigset_t heldMask;
 
+// The process groups of the children running, for a stop signal to end.
+volatile std::sig_atomic_t childGroups[MAX_CHILDREN];
+
 extern "C" void onStopSignal(int sig)
 {
+    for (const volatile std::sig_atomic_t& group : childGroups) {
+        if (group > 0) kill(-static_cast<pid_t>(group), SIGKILL);
+    }
     if (stopCleanup != nullptr) stopCleanup();
     dieNow(sig);
 }
@@ -379,6 +390,35 @@ Opened openOwnFile(const Folder& folder, const char* name)
     return o;
 }
 
+Opened openHeldForReading(const Folder& folder, const char* name, const FileHold& hold)
+{
+    int fd = -1;
+    if (hold.h >= 0) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%lld", hold.h);
+        fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    if (fd < 0) fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, {0, 0}, errno, false};
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), hold.id)) {
+        const int err = errno;
+        close(fd);
+        return {nullptr, {0, 0}, err, true};
+    }
+    // Blocking again: a regular file, read as any.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        close(fd);
+        return {nullptr, {0, 0}, err, false};
+    }
+    return {f, idOf(info), 0, false};
+}
+
+std::FILE* anonymousFile() { return std::tmpfile(); }
+
 int removeHeld(const Folder& folder, const char* name, const FileHold& hold)
 {
     if (!folder.mine) {
@@ -526,5 +566,154 @@ bool adviseHugePages(void* start, std::size_t len)
     return false;
 #endif
 }
+
+double monotonicSeconds()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(const char* command, int in, int out, long long outLimit, const sigset_t& mask)
+{
+    setpgid(0, 0);
+    // As the program found them, and the file-size limit fatal again.
+    std::signal(SIGXFSZ, SIG_DFL);
+    for (const int sig : STOP_SIGNALS) {
+        struct sigaction now = {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) std::signal(sig, SIG_DFL);
+    }
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || lseek(0, 0, SEEK_SET) < 0) _exit(127);
+        // No descriptor of the run's beyond the three.
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3u, ~0u, 0u) != 0)
+#endif
+    {
+        const long most = sysconf(_SC_OPEN_MAX);
+        for (long fd = 3; fd < (most > 0 ? most : 1024); ++fd) close(static_cast<int>(fd));
+    }
+    // One byte past the limit, so that the output can be seen to pass it.
+    const rlim_t size = static_cast<rlim_t>(outLimit) + 1;
+    const struct rlimit limit = {size, size};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+bool reaping = false;
+
+void forgetGroup(long long pid)
+{
+    for (volatile std::sig_atomic_t& group : childGroups) {
+        if (group == pid) group = 0;
+    }
+}
+
+}  // namespace
+
+int startChild(const char* command, std::FILE* in, std::FILE* out, long long outLimit, Child& child)
+{
+#ifdef __linux__
+    // The orphans of a solution's processes come to this one, to be waited
+    // for (a flag, not a static of the function, whose guard would bring in
+    // the C++ runtime's library).
+    if (!reaping) reaping = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+#endif
+    int slot = 0;
+    while (slot < MAX_CHILDREN && childGroups[slot] != 0) ++slot;
+    if (slot == MAX_CHILDREN) return EAGAIN;
+    std::fflush(stderr);
+    holdStopSignals();
+    const sigset_t mask = heldMask;
+    const pid_t pid = fork();
+    if (pid == 0) execChild(command, fileno(in), fileno(out), outLimit, mask);
+    const int err = pid < 0 ? errno : 0;
+    if (pid > 0) {
+        setpgid(pid, pid);
+        childGroups[slot] = static_cast<std::sig_atomic_t>(pid);
+    }
+    releaseStopSignals();
+    if (err != 0) return err;
+    child.pid = pid;
+    child.handle = -1;
+#ifdef SYS_pidfd_open
+    child.handle = syscall(SYS_pidfd_open, pid, 0);
+#endif
+    child.job = 0;
+    child.started = monotonicSeconds();
+    child.out = fileno(out);
+    child.outLimit = outLimit;
+    return 0;
+}
+
+int waitAnyChild(const Child* children, int count, double deadline)
+{
+    bool allTell = count > 0;
+    for (int i = 0; i < count; ++i) allTell = allTell && children[i].handle >= 0;
+    for (;;) {
+        const double left = deadline - monotonicSeconds();
+        if (allTell) {
+            pollfd fds[MAX_CHILDREN];
+            for (int i = 0; i < count; ++i) fds[i] = {static_cast<int>(children[i].handle), POLLIN, 0};
+            const int ms = left <= 0 ? 0 : (left > 1e6 ? 1000000000 : static_cast<int>(left * 1000) + 1);
+            const int ready = poll(fds, static_cast<nfds_t>(count), ms);
+            for (int i = 0; ready > 0 && i < count; ++i) {
+                if (fds[i].revents != 0) return i;
+            }
+            if (ready == 0 || (ready < 0 && errno != EINTR)) return -1;
+            continue;
+        }
+        // Without a descriptor that tells: looked at every millisecond.
+        for (int i = 0; i < count; ++i) {
+            siginfo_t info = {};
+            if (waitid(P_PID, static_cast<id_t>(children[i].pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid != 0)
+                return i;
+        }
+        if (left <= 0) return -1;
+        const timespec ms = {0, 1000000};
+        nanosleep(&ms, nullptr);
+    }
+}
+
+ChildEnd endChild(Child& child, bool kill)
+{
+    const pid_t pid = static_cast<pid_t>(child.pid);
+    if (kill) ::kill(-pid, SIGKILL);
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    ChildEnd end = {0, 0, false, false, monotonicSeconds() - child.started};
+    if (WIFEXITED(st)) end.status = WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) end.signal = WTERMSIG(st);
+    // The shell says a command that a signal killed by 128 and its number.
+    if (end.status > 128 && end.status < 128 + NSIG) {
+        end.signal = end.status - 128;
+        end.status = 0;
+    }
+    // The rest of its tree, ended and waited for, orphans that came to this
+    // process among them, until no process of the group is left.
+    while (::kill(-pid, SIGKILL) == 0) {
+        int other = 0;
+        if (waitpid(-pid, &other, WNOHANG) > 0) continue;
+        const timespec ms = {0, 1000000};
+        nanosleep(&ms, nullptr);
+    }
+    holdStopSignals();
+    forgetGroup(child.pid);
+    releaseStopSignals();
+    if (child.handle >= 0) close(static_cast<int>(child.handle));
+    child.handle = -1;
+    struct stat info = {};
+    end.tooMuch = end.signal == SIGXFSZ ||
+                  (fstat(static_cast<int>(child.out), &info) == 0 && info.st_size > child.outLimit);
+    return end;
+}
+
+const char* signalName(int sig) { return strsignal(sig); }
 
 }  // namespace platform

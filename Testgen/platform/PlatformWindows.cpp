@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/Mix.h"
 #include "platform/Platform.h"
@@ -551,5 +552,212 @@ std::uint64_t uniqueBits()
 }
 
 bool adviseHugePages(void*, std::size_t) { return false; }
+
+Opened openHeldForReading(const Folder& folder, const char* name, const FileHold& hold)
+{
+    // The hold lets go of the file once it stands under its name: looked up
+    // again, and taken only as the very file held.
+    wchar_t wide[PATH_ROOM];
+    int err = 0;
+    if (!pathIn(folder, name, wide, err)) return {nullptr, {0, 0}, err, false};
+    const HANDLE h = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {nullptr, {0, 0}, errnoOf(GetLastError()), false};
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || !sameId(idOf(info), hold.id)) {
+        CloseHandle(h);
+        return {nullptr, {0, 0}, 0, true};
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "rb");
+    if (f != nullptr) return {f, idOf(info), 0, false};
+    const int failed = errno != 0 ? errno : EIO;
+    if (fd != -1) {
+        _close(fd);
+    } else {
+        CloseHandle(h);
+    }
+    return {nullptr, {0, 0}, failed, false};
+}
+
+std::FILE* anonymousFile()
+{
+    // In the user's temporary folder, gone when closed: the runtime's
+    // tmpfile writes into the root of the drive.
+    wchar_t dir[MAX_PATH + 1], path[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, dir) == 0 || GetTempFileNameW(dir, L"qvt", 0, path) == 0) return nullptr;
+    const HANDLE h = CreateFileW(
+        path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(path);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    std::FILE* f = fd == -1 ? nullptr : _fdopen(fd, "w+b");
+    if (f == nullptr) {
+        if (fd != -1) {
+            _close(fd);
+        } else {
+            CloseHandle(h);
+        }
+    }
+    return f;
+}
+
+double monotonicSeconds()
+{
+    LARGE_INTEGER now, rate;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&rate);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(rate.QuadPart);
+}
+
+namespace {
+
+HANDLE handleOfStream(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
+
+HANDLE asHandle(long long h) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(h)); }
+
+// An inheritable copy of h, for one child; nullptr where h is none.
+HANDLE inheritable(HANDLE h)
+{
+    HANDLE copy = nullptr;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+}  // namespace
+
+int startChild(const char* command, std::FILE* in, std::FILE* out, long long outLimit, Child& child)
+{
+    // cmd /d /s /c "COMMAND": the command's own quotes kept as they are.
+    static wchar_t line[PATH_ROOM + 32];
+    const wchar_t HEAD[] = L"cmd.exe /d /s /c \"";
+    const int head = static_cast<int>(sizeof HEAD / sizeof HEAD[0]) - 1;
+    std::wmemcpy(line, HEAD, static_cast<std::size_t>(head));
+    int err = 0;
+    if (!widen(command, line + head, PATH_ROOM, err)) return err;
+    const std::size_t len = std::wcslen(line);
+    line[len] = L'"';
+    line[len + 1] = L'\0';
+    HANDLE handles[3] = {inheritable(handleOfStream(in)), inheritable(handleOfStream(out)),
+                         inheritable(GetStdHandle(STD_ERROR_HANDLE))};
+    HANDLE listed[3];
+    DWORD count = 0;
+    for (const HANDLE h : handles) {
+        if (h != nullptr) listed[count++] = h;
+    }
+    auto closeCopies = [&handles] {
+        for (const HANDLE h : handles) {
+            if (h != nullptr) CloseHandle(h);
+        }
+    };
+    if (handles[0] == nullptr || handles[1] == nullptr) {
+        closeCopies();
+        return EBADF;
+    }
+    // From the test's start, whatever was read of it.
+    SetFilePointer(handles[0], 0, nullptr, FILE_BEGIN);
+    // Only these handles reach it.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    static unsigned char attributes[256];
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes);
+    if (size > sizeof attributes || !InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+        !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, listed, count * sizeof(HANDLE),
+                                   nullptr, nullptr)) {
+        closeCopies();
+        return errnoOf(GetLastError());
+    }
+    STARTUPINFOEXW info = {};
+    info.StartupInfo.cb = sizeof info;
+    info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    info.StartupInfo.hStdInput = handles[0];
+    info.StartupInfo.hStdOutput = handles[1];
+    info.StartupInfo.hStdError = handles[2];
+    info.lpAttributeList = list;
+    // Its whole tree in a job that ends with it, or with this process.
+    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    PROCESS_INFORMATION made = {};
+    const bool started =
+        job != nullptr &&
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) &&
+        CreateProcessW(nullptr, line, nullptr, nullptr, TRUE, CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                       nullptr, nullptr, &info.StartupInfo, &made);
+    err = started ? 0 : errnoOf(GetLastError());
+    if (started && !AssignProcessToJobObject(job, made.hProcess)) {
+        err = errnoOf(GetLastError());
+        TerminateProcess(made.hProcess, 1);
+    }
+    DeleteProcThreadAttributeList(list);
+    closeCopies();
+    if (err != 0) {
+        if (started) {
+            WaitForSingleObject(made.hProcess, INFINITE);
+            CloseHandle(made.hThread);
+            CloseHandle(made.hProcess);
+        }
+        if (job != nullptr) CloseHandle(job);
+        return err;
+    }
+    ResumeThread(made.hThread);
+    CloseHandle(made.hThread);
+    child.pid = made.dwProcessId;
+    child.handle = static_cast<long long>(reinterpret_cast<intptr_t>(made.hProcess));
+    child.job = static_cast<long long>(reinterpret_cast<intptr_t>(job));
+    child.started = monotonicSeconds();
+    child.out = static_cast<long long>(reinterpret_cast<intptr_t>(handleOfStream(out)));
+    child.outLimit = outLimit;
+    return 0;
+}
+
+int waitAnyChild(const Child* children, int count, double deadline)
+{
+    HANDLE processes[MAX_CHILDREN];
+    for (int i = 0; i < count; ++i) processes[i] = asHandle(children[i].handle);
+    for (;;) {
+        // A stop signal is only recorded here: looked for every 50 ms.
+        if (pendingSignal != 0) return -1;
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0) return -1;
+        const DWORD ms = left < 0.05 ? static_cast<DWORD>(left * 1000) + 1 : 50;
+        const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(count), processes, FALSE, ms);
+        if (r < WAIT_OBJECT_0 + static_cast<DWORD>(count)) return static_cast<int>(r - WAIT_OBJECT_0);
+        if (r == WAIT_FAILED) return -1;
+    }
+}
+
+ChildEnd endChild(Child& child, bool kill)
+{
+    const HANDLE process = asHandle(child.handle);
+    const HANDLE job = asHandle(child.job);
+    if (kill) TerminateJobObject(job, 1);
+    WaitForSingleObject(process, INFINITE);
+    ChildEnd end = {0, 0, false, false, monotonicSeconds() - child.started};
+    DWORD code = 0;
+    if (GetExitCodeProcess(process, &code)) end.status = static_cast<int>(code);
+    // The rest of its tree, ended, until the job holds no process.
+    TerminateJobObject(job, 1);
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                       sizeof accounting, nullptr) ||
+            accounting.ActiveProcesses == 0)
+            break;
+        Sleep(1);
+    }
+    CloseHandle(process);
+    CloseHandle(job);
+    LARGE_INTEGER size = {};
+    end.tooMuch = GetFileSizeEx(asHandle(child.out), &size) && size.QuadPart > child.outLimit;
+    return end;
+}
+
+const char* signalName(int) { return ""; }
 
 }  // namespace platform

@@ -45,5 +45,6 @@ bool namesHold(const SetFolders& set, Replacement* written, Replacement* own, Te
 
 bool finalCheck(const SetFolders& set, Replacement* written, Replacement* own, TestMaker remake)
 {
-    return namesHold(set, written, own, remake) && (own == nullptr || !set.layout->ownsFolder || holdsOnlyOwn(set)) && foldersStand(set);
+    return namesHold(set, written, own, remake) &&
+           (own == nullptr || !set.layout->ownsFolder || holdsOnlyOwn(set)) && foldersStand(set);
 }

@@ -8,7 +8,8 @@
 #include "ValidatorSource.h"
 
 // Each row: the names; the folders and their count; where the sample and
-// the other tests go, and the number of test 0; LF only; the own file's
+// the other tests go, and the number of test 0; where their answers go; LF
+// only; the own file's
 // folder, whether the layout owns it, the file's name, bytes, length and
 // what it is. The build reads each judge's
 // names from its row's first two lines, for the documents.
@@ -20,6 +21,8 @@ constexpr Layout PLAIN_LAYOUT = {
     {-1, "Quorvandel.%02d.in"},
     {-1, "Quorvandel.%02d.in"},
     0,
+    {-1, "Quorvandel.%02d.ans"},
+    {-1, "Quorvandel.%02d.ans"},
     false,
     -1,
     false,
@@ -34,11 +37,17 @@ constexpr Layout JUDGE_LAYOUTS[] = {
     // is the statement's example.
     {"kattis",
      "domjudge",
-     {{"input_validators", -1}, {"quorvandel", 0}, {"data", -1}, {"sample", 2}, {"secret", 2}},
+     {{"input_validators", -1, false},
+      {"quorvandel", 0, false},
+      {"data", -1, false},
+      {"sample", 2, false},
+      {"secret", 2, false}},
      5,
      {3, "%02d.in"},
      {4, "%02d.in"},
      0,
+     {3, "%02d.ans"},
+     {4, "%02d.ans"},
      true,
      1,
      true,
@@ -50,11 +59,13 @@ constexpr Layout JUDGE_LAYOUTS[] = {
     // setter's checker and generators among them, in files/.
     {"polygon",
      nullptr,
-     {{"tests", -1}, {"files", -1}},
+     {{"tests", -1, false}, {"files", -1, false}},
      2,
      {0, "%02d"},
      {0, "%02d"},
      1,
+     {0, "%02d.a"},
+     {0, "%02d.a"},
      false,
      1,
      false,
@@ -64,11 +75,14 @@ constexpr Layout JUDGE_LAYOUTS[] = {
      "the validator's source"},
     {"cms",
      nullptr,
-     {{"input", -1}},
-     1,
+     // Its answers in output/, made only when they are written.
+     {{"input", -1, false}, {"output", -1, true}},
+     2,
      {0, "input%d.txt"},
      {0, "input%d.txt"},
      0,
+     {1, "output%d.txt"},
+     {1, "output%d.txt"},
      false,
      -1,
      false,
@@ -91,7 +105,7 @@ constexpr bool rowHolds(const Layout& l)
         if (l.folders[f].name == nullptr || l.folders[f].parent < -1 || l.folders[f].parent >= f)
             return false;
     }
-    for (const LayoutFiles& files : {l.sample, l.tests}) {
+    for (const LayoutFiles& files : {l.sample, l.tests, l.sampleAnswer, l.testAnswers}) {
         if (files.pattern == nullptr || files.folder < -1 || files.folder >= l.folderCount) return false;
     }
     if (l.ownFolder < 0) return l.ownFolder == -1 && !l.ownsFolder && l.ownName == nullptr && l.ownLen == 0;
@@ -188,12 +202,36 @@ void describeLayouts(char (&text)[4 * LAYOUT_PATH_ROOM])
     }
 }
 
-int testPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM])
+namespace {
+
+int placeIn(const Layout& layout, const LayoutFiles& files, int testNum, char (&fileName)[FILE_NAME_ROOM])
 {
-    const LayoutFiles& files = testNum == 0 ? layout.sample : layout.tests;
     // The rows' own formats, each of one number.
     std::snprintf(fileName, sizeof fileName, files.pattern, testNum + layout.firstNumber);
     return files.folder;
+}
+
+bool isNameIn(const Layout& layout, bool answers, int folderIndex, const char* name, std::size_t len)
+{
+    for (int test = 0; test <= numTests; ++test) {
+        char fileName[FILE_NAME_ROOM];
+        const int at = answers ? answerPlace(layout, test, fileName) : testPlace(layout, test, fileName);
+        if (at != folderIndex) continue;
+        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int testPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM])
+{
+    return placeIn(layout, testNum == 0 ? layout.sample : layout.tests, testNum, fileName);
+}
+
+int answerPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM])
+{
+    return placeIn(layout, testNum == 0 ? layout.sampleAnswer : layout.testAnswers, testNum, fileName);
 }
 
 void layoutPath(const Layout& layout, int folderIndex, const char* name, char (&path)[LAYOUT_PATH_ROOM])
@@ -213,12 +251,12 @@ void layoutPath(const Layout& layout, int folderIndex, const char* name, char (&
 
 bool isTestNameIn(const Layout& layout, int folderIndex, const char* name, std::size_t len)
 {
-    for (int test = 0; test <= numTests; ++test) {
-        char fileName[FILE_NAME_ROOM];
-        if (testPlace(layout, test, fileName) != folderIndex) continue;
-        if (std::strlen(fileName) == len && std::strncmp(name, fileName, len) == 0) return true;
-    }
-    return false;
+    return isNameIn(layout, false, folderIndex, name, len);
+}
+
+bool isAnswerNameIn(const Layout& layout, int folderIndex, const char* name, std::size_t len)
+{
+    return isNameIn(layout, true, folderIndex, name, len);
 }
 
 bool isOwnName(const Layout& layout, int folderIndex, const char* name, std::size_t len)
@@ -227,11 +265,12 @@ bool isOwnName(const Layout& layout, int folderIndex, const char* name, std::siz
            std::strncmp(name, layout.ownName, len) == 0;
 }
 
-bool holdsFiles(const Layout& layout, int folderIndex)
+bool holdsFiles(const Layout& layout, int folderIndex, bool answers)
 {
     char fileName[FILE_NAME_ROOM];
     for (int test = 0; test <= numTests; ++test) {
         if (testPlace(layout, test, fileName) == folderIndex) return true;
+        if (answers && answerPlace(layout, test, fileName) == folderIndex) return true;
     }
     return folderIndex >= 0 && folderIndex == layout.ownFolder;
 }

@@ -19,11 +19,13 @@ constexpr int FILE_NAME_ROOM = 32;
 // Room for the judges' layouts' names in a list.
 constexpr int LAYOUT_NAMES_ROOM = 128;
 
-// A folder of a layout: its name in its parent, and the parent's index
-// among the layout's folders (-1: the set's folder), always an earlier one.
+// A folder of a layout: its name in its parent, the parent's index among
+// the layout's folders (-1: the set's folder), always an earlier one, and
+// whether it holds answers alone (made only where answers are written).
 struct LayoutFolder {
     const char* name;
     int parent;
+    bool answers;
 };
 
 // Where files of one kind go: the index of their folder (-1: the set's
@@ -44,6 +46,9 @@ struct Layout {
     LayoutFiles sample;
     LayoutFiles tests;
     int firstNumber;
+    // Where each test's answer goes, numbered as the tests.
+    LayoutFiles sampleAnswer;
+    LayoutFiles testAnswers;
     // Whose files are all LF, whatever the platform's text files end in.
     bool lfOnly;
     // The folder that holds the layout's own file (-1: none), whether the
@@ -82,13 +87,18 @@ int testPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM
 // The path of name in the layout's folder folderIndex (-1: the set's
 // folder), from the set's folder, as messages name it: "data/secret/01.in".
 void layoutPath(const Layout& layout, int folderIndex, const char* name, char (&path)[LAYOUT_PATH_ROOM]);
+// Where test testNum's answer goes, as testPlace.
+int answerPlace(const Layout& layout, int testNum, char (&fileName)[FILE_NAME_ROOM]);
 // Whether name, in the layout's folder folderIndex, is one of its tests'.
 bool isTestNameIn(const Layout& layout, int folderIndex, const char* name, std::size_t len);
 // Whether name is the layout's own file's, in its folder folderIndex.
 bool isOwnName(const Layout& layout, int folderIndex, const char* name, std::size_t len);
 // Hands the layout's own file's bytes to sink.
 Made putOwnFile(const Layout& layout, BlockSink sink);
-// Whether a file of the layout's goes into its folder folderIndex.
-bool holdsFiles(const Layout& layout, int folderIndex);
+// Whether name, in the layout's folder folderIndex, is one of its answers'.
+bool isAnswerNameIn(const Layout& layout, int folderIndex, const char* name, std::size_t len);
+// Whether a file of the layout's goes into its folder folderIndex (answers
+// too, with answers).
+bool holdsFiles(const Layout& layout, int folderIndex, bool answers);
 
 #endif

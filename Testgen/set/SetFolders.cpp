@@ -33,11 +33,12 @@ SetOpened openSetFolder(SetFolders& set, const char* dir, bool make)
 }  // namespace
 
 SetOpened openSet(SetFolders& set, const char* dir, const Layout& layout, LineEnd ends, bool make,
-                  FunctionRef<bool(int folderIndex)> opened)
+                  bool answers, FunctionRef<bool(int folderIndex)> opened)
 {
     set.layout = &layout;
     set.folderName = dir;
     set.ends = ends;
+    set.answers = answers;
     set.tried = 0;
     SetOpened o = openSetFolder(set, dir, make);
     if (o.err != 0) return o;
@@ -46,6 +47,7 @@ SetOpened openSet(SetFolders& set, const char* dir, const Layout& layout, LineEn
         set.tried = f + 1;
         const int parent = layout.folders[f].parent;
         if (parent >= 0 && !set.there[parent]) continue;
+        if (layout.folders[f].answers && !answers) continue;
         const platform::FolderMade found =
             platform::enterFolder(setFolder(set, parent), layout.folders[f].name, set.folders[f], make);
         if (!make && found.err == ENOENT) continue;
@@ -142,8 +144,10 @@ bool foldersStand(const SetFolders& set)
 {
     const Layout& layout = *set.layout;
     for (int f = layout.folderCount - 1; f >= -1; --f) {
-        // The current folder has no name to check.
+        // The current folder has no name to check, and a folder not opened
+        // (answers' where none are written) holds nothing of the run's.
         if (f < 0 && std::strcmp(set.folderName, ".") == 0) continue;
+        if (f >= 0 && !set.there[f]) continue;
         const platform::Found now =
             f < 0 ? platform::findPath(set.folderName)
                   : platform::findEntry(setFolder(set, layout.folders[f].parent), layout.folders[f].name);

@@ -19,6 +19,8 @@ struct SetFolders {
     const char* folderName;
     // The line ends of the set's files, where they are written.
     LineEnd ends;
+    // Whether the answers' folders are opened (made) too.
+    bool answers;
     platform::Folder folder;
     platform::Folder folders[MAX_LAYOUT_FOLDERS];
     // Which of the layout's folders are open; the others are not there, or
@@ -43,9 +45,10 @@ struct SetOpened {
 // opened, and false stops. Without make, --verify's: dir listed once (one
 // that cannot be read fails before any file is read), and a folder that is
 // missing or no folder leaves its files, and those of the folders in it,
-// missing. closeSet closes what was opened, whatever the outcome.
+// missing. The folders of answers alone are opened only with answers.
+// closeSet closes what was opened, whatever the outcome.
 SetOpened openSet(SetFolders& set, const char* dir, const Layout& layout, LineEnd ends, bool make,
-                  FunctionRef<bool(int folderIndex)> opened);
+                  bool answers, FunctionRef<bool(int folderIndex)> opened);
 void closeSet(SetFolders& set);
 
 // The opened folder folderIndex (-1: the set's folder).

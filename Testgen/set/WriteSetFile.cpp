@@ -78,9 +78,10 @@ void removeSetLeftovers(const SetFolders& set)
 {
     const Layout& layout = *set.layout;
     for (int f = -1; f < layout.folderCount; ++f) {
-        if (!holdsFiles(layout, f)) continue;
+        if (!holdsFiles(layout, f, set.answers)) continue;
         auto isTarget = [&](const char* name, std::size_t len) {
-            return isTestNameIn(layout, f, name, len) || isOwnName(layout, f, name, len);
+            return isTestNameIn(layout, f, name, len) || isOwnName(layout, f, name, len) ||
+                   (set.answers && isAnswerNameIn(layout, f, name, len));
         };
         char path[platform::PATH_ROOM];
         setFolderPath(set, f, path);

@@ -12,7 +12,7 @@ protected:
     {
         InTempFolder::SetUp();
         auto keepOn = [](int) { return true; };
-        ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, keepOn).err, 0);
+        ASSERT_EQ(openSet(set, ".", PLAIN_LAYOUT, LineEnd::LF, true, false, keepOn).err, 0);
     }
     void TearDown() override
     {

@@ -53,9 +53,11 @@ row "crlf lf" "$p --line-ends=" $p --line-ends = ""
 row "crlf lf" "$p --line-ends " $p --line-ends ""
 row "crlf" "$p --lin=c" $p --lin = c
 row "--help" "$p --he" $p --he
+row "--solution= (nospace)" "$p --so" $p --so
+row "sub t.in" "$p --solution " $p --solution ""
 row "--validate --verify --version" "$p --v" $p --v
 row "--output= (nospace)" "$p --out" $p --out
-row "--help --layout= --line-ends= --list --output= --quiet --test --validate --verify --version -h -o -q" "$p -" $p -
+row "--help --jobs= --layout= --line-ends= --list --output= --quiet --solution= --test --time-limit= --validate --verify --version -h -o -q" "$p -" $p -
 row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --test " $p --test ""
 row "$(seq 0 "$LAST" | sort | paste -sd ' ')" "$p --te " $p --te ""
 row "$(seq 0 "$LAST" | grep '^1' | sort | paste -sd ' ')" "$p --test 1" $p --test 1

@@ -208,14 +208,14 @@ diff <(printf '%s\n' "data/sample/00.in: missing" "data/secret/07.in: differs at
 mv "$work/polygon/tests" "$work/polygon/real"
 ln -s real "$work/polygon/tests"
 run_in "$work" "$gen" --verify --layout=polygon "$work/polygon"
-[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "tests: not a folder|$COUNT of $COUNT files are not the set" ] ||
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "tests: not a folder|$COUNT of $COUNT files are not the set, and the validator's source is the layout's" ] ||
     fail "--verify of a linked layout folder: exit $status, $(head -n 2 "$work/stdout.txt" | paste -sd '|')"
 "$gen" -q -o "$work/kattis-linked" --layout=kattis
 rm -r "$work/kattis-linked/data"
 touch "$work/kattis-linked/file"
 ln -s file "$work/kattis-linked/data"
 run_in "$work" "$gen" --verify --layout=kattis "$work/kattis-linked"
-[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "data: not a folder|$COUNT of $COUNT files are not the set" ] ||
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "data: not a folder|$COUNT of $COUNT files are not the set, and the validator's source is the layout's" ] ||
     fail "--verify of a link to a file for data: exit $status, $(head -n 2 "$work/stdout.txt" | paste -sd '|')"
 # Without the layout named, the layout's folders get a hint.
 run_in "$work" "$gen" --verify "$dir"
@@ -230,12 +230,12 @@ run_in "$work" "$gen" --verify --layout=kattis "$dir"
 [ "$status" -eq 1 ] || fail "--verify of CR LF and a foreign file in kattis: exit $status, not 1"
 diff <(printf '%s\n' "data/secret/03.in: CR LF line ends, where the layout's are LF" \
     "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone" \
-    "1 of $COUNT files is not the set; input_validators/quorvandel/ holds 1 file not the layout's") "$work/stdout.txt" >/dev/null ||
+    "1 of $COUNT files is not the set, and the validator's source is the layout's; input_validators/quorvandel/ holds 1 file not the layout's") "$work/stdout.txt" >/dev/null ||
     fail "--verify of CR LF and a foreign file in kattis: $(paste -sd '|' "$work/stdout.txt")"
 rm "$dir/data/secret/03.in"
 "$gen" --test 3 --line-ends=lf >"$dir/data/secret/03.in"
 run_in "$work" "$gen" --verify --layout=kattis "$dir"
-[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone|the $COUNT files are the set; input_validators/quorvandel/ holds 1 file not the layout's" ] ||
+[ "$status" -eq 1 ] && [ "$(paste -sd '|' "$work/stdout.txt")" = "input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone|the $COUNT files are the set, and the validator's source is the layout's; input_validators/quorvandel/ holds 1 file not the layout's" ] ||
     fail "--verify of a foreign file alone in kattis: exit $status, $(paste -sd '|' "$work/stdout.txt")"
 rm -r "$work/cms/input"
 run_in "$work" "$gen" --verify --layout=cms "$work/cms"

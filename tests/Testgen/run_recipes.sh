@@ -4,12 +4,16 @@
 # for Kattis the validator's source) and nothing else; the answers' loop in
 # the Kattis folder; and the Kattis package's validator built and run from
 # that folder alone, as the judges' package format says.
-# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE
-#   (every layout's files are LF, on every platform)
+# Usage: run_recipes.sh README GENERATOR MANIFEST VALIDATOR_SOURCE [AS PROGRAM]
+#   (every layout's files are LF, on every platform); AS PROGRAM: where
+#   the shell that runs a solution is cmd, the answers' block is run as the
+#   README says it is written there, with ./solution as AS, which is PROGRAM
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
 
 script_args readme gen manifest validator_source -- "$@"
+solution_as=${5:-}
+solution_program=${6:-}
 
 # The generator under its installed name, first on PATH.
 mkdir -p "$work/bin"
@@ -26,7 +30,7 @@ awk -v out="$work/recipe-" '
 recipes=$(ls "$work"/recipe-*.sh 2>/dev/null | wc -l)
 [ "$recipes" -ge 4 ] || fail "the README's section for judges has $recipes blocks, not the 3 layouts and the answers'"
 
-# The answers' loop runs in the Kattis block's folder, with a solution that
+# The answers' block runs in the Kattis block's folder, with a solution that
 # answers anything; every other block in an empty folder.
 kattis=""
 layouts=0
@@ -61,14 +65,19 @@ done
 
 if [ -n "${answers:-}" ] && [ -n "$kattis" ]; then
     cp -r "$kattis" "$work/answered"
-    printf '#!/bin/sh\ncat >/dev/null\necho 0\n' >"$work/answered/solution"
-    chmod +x "$work/answered/solution"
+    if [ -n "$solution_as" ]; then
+        cp "$solution_program" "$work/answered/$solution_as"
+        sed -i "s|\./solution|$solution_as|g" "$answers"
+    else
+        printf '#!/bin/sh\ncat >/dev/null\necho 0\n' >"$work/answered/solution"
+        chmod +x "$work/answered/solution"
+    fi
     status=0
     (cd "$work/answered" && bash -euo pipefail "$answers" >"$work/out.txt" 2>&1) || status=$?
-    [ "$status" -eq 0 ] || fail "the answers' loop: exit $status: $(head -c 300 "$work/out.txt")"
-    [ "$(find "$work/answered" -name '*.ans' | wc -l)" -eq "$COUNT" ] || fail "the answers' loop: not an answer beside each test"
+    [ "$status" -eq 0 ] || fail "the answers' block: exit $status: $(head -c 300 "$work/out.txt")"
+    [ "$(find "$work/answered" -name '*.ans' | wc -l)" -eq "$COUNT" ] || fail "the answers' block: not an answer beside each test"
 else
-    fail "no answers' loop"
+    fail "no answers' block"
 fi
 
 # --- the input validator, as the package format builds and runs one ----------

@@ -100,9 +100,33 @@ rm -r "$work/alone/kattis" "$work/alone/polygon" "$work/alone/polygon-crlf"
 # The README's recipes for judges, against this build, as Git Bash runs them.
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine" "$exe" >"$work/wine-testgen"
 chmod +x "$work/wine-testgen"
+build_helper CopyInput
 bash "$(dirname "$0")/run_recipes.sh" "$source/README.md" "$work/wine-testgen" "$manifest" \
-    "$build_dir/validator/quorvandel-validator.cpp" >"$work/recipes.txt" 2>&1 ||
+    "$build_dir/validator/quorvandel-validator.cpp" solution.exe "$work/CopyInput.exe" >"$work/recipes.txt" 2>&1 ||
     fail "the README's recipes under wine: $(grep FAIL "$work/recipes.txt" | head -n 3 | paste -sd '|')"
+# --solution through cmd: each answer the solution's output; a failing
+# solution said and the run ended; --verify --solution.
+cp "$work/CopyInput.exe" "$work/alone/answerer.exe"
+run_in_crlf "$work/alone" "$wine" "$exe" -q -o answered --solution=answerer.exe
+[ "$status" -eq 0 ] || fail "--solution under wine: exit $status, $(tail -n 1 "$work/stderr.txt")"
+for t in 0 7 "$LAST"; do
+    cmp -s "$work/alone/answered/$(names "$t" "$t")" "$work/alone/answered/$(names "$t" "$t" | sed 's/\.in$/.ans/')" ||
+        fail "--solution under wine: answer $t is not the solution's output"
+done
+run_in_crlf "$work/alone" "$wine" "$exe" --verify --solution=answerer.exe answered
+[ "$status" -eq 0 ] && [ "$(tr -d '\r' <"$work/stdout.txt")" = "all $COUNT files are the set; all $COUNT answers are the solution's" ] ||
+    fail "--verify --solution under wine: exit $status, $(paste -sd '|' "$work/stdout.txt")"
+while IFS='|' read -r command limit message; do
+    run_in_crlf "$work/alone" "$wine" "$exe" -q -o failing "--solution=$command" --time-limit="$limit"
+    [ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $message" ] ||
+        fail "--solution=$command under wine: exit $status, $(tail -n 1 "$work/stderr.txt")"
+    [ -z "$(find "$work/alone/failing" -name '*.ans' -o -name '*.tmp')" ] || fail "--solution=$command under wine: an answer left"
+    rm -r "$work/alone/failing"
+done <<'CASES'
+exit 3|60|solution exited with status 3 on test 0
+ping -n 30 127.0.0.1 >nul|1|solution ran past 1 s on test 0
+CASES
+rm -r "$work/alone/answered" "$work/alone/answerer.exe"
 # A reader that goes away ends every mode quietly with SIGPIPE's status, as
 # on POSIX; a full disk is still said.
 for args in "--test 5|head -c 100" "--test 5|true" "--list|true" "--help|true" "--verify ../full|true"; do
