@@ -72,9 +72,12 @@ bool writeAnswers(const SetFolders& set, Replacement* written, const Solution& s
     Result results[numTests + 1] = {};
     int count = 0, next = 0, turn = 0;
     bool ok = true;
+    // A test whose solution could not be started (said): none after it is,
+    // and those before it still finish.
+    bool startFailed = false;
     // Started in test order, up to jobs at once; taken in test order.
     while (ok && turn <= numTests) {
-        while (ok && next <= numTests && count < solution.jobs) {
+        while (ok && !startFailed && next <= numTests && count < solution.jobs) {
             const int test = next++;
             char name[FILE_NAME_ROOM];
             const int at = answerPlace(layout, test, name);
@@ -85,13 +88,13 @@ bool writeAnswers(const SetFolders& set, Replacement* written, const Solution& s
                 char testName[FILE_NAME_ROOM];
                 setPath(set, testPlace(layout, test, testName), testName, path);
                 sayError(in.err, "cannot read %s", path);
-                ok = false;
+                startFailed = true;
                 break;
             }
             Outcome o = beginReplace(answers[test], setFolder(set, at), name);
             if (!done(o)) {
                 std::fclose(in.stream);
-                ok = failSetFile(set, "write", at, name, answers[test], o);
+                startFailed = !failSetFile(set, "write", at, name, answers[test], o);
                 break;
             }
             const int err = platform::startChild(solution.command, in.stream, answers[test].stream,
@@ -100,7 +103,7 @@ bool writeAnswers(const SetFolders& set, Replacement* written, const Solution& s
                 std::fclose(in.stream);
                 abandonReplace(answers[test]);
                 sayError(err, "cannot run the solution on test %d", test);
-                ok = false;
+                startFailed = true;
                 break;
             }
             running[count++] = {test, in.stream};
@@ -154,6 +157,7 @@ bool writeAnswers(const SetFolders& set, Replacement* written, const Solution& s
                 std::fprintf(stderr, "Answered test %d in %.2f s.\n", turn, results[turn].end.seconds);
         }
     }
+    ok = ok && !startFailed;
     // Whatever still runs after a failure is ended, and its answer given up.
     for (int i = 0; i < count; ++i) {
         platform::endChild(children[i], true);

@@ -6,7 +6,8 @@
 # each run reports and leaves; and that two runs' temporary names differ.
 # Also no null device for a closed standard descriptor, leftovers that cannot
 # be examined, a temporary file removed as a leftover before its run locks
-# it, and a stop signal that the run must die by. Exits
+# it, a stop signal that the run must die by, and a solution that cannot be
+# started. Exits
 # 77 (skipped) where strace cannot trace (a sandbox without ptrace), unless
 # QUORVANDEL_REQUIRE_TOOLS=1 asks for a failure.
 # Usage: run_faults.sh STRACE GENERATOR MANIFEST
@@ -329,4 +330,16 @@ run_in "$dir" perl -e 'system @ARGV; print(($? & 127) ? "killed by signal " . ($
 check_no_partial "$dir" "$manifest" "$case"
 [ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
 
-finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock"
+# --- a solution that cannot be started: said, the answers before it stand --------
+# Four at once; the third start fails: tests 0 and 1 are answered, none after.
+dir=$work/no-fork
+mkdir "$dir"
+run_in "$dir" "$strace" -f -qq -o /dev/null -e trace=clone,clone3,fork,vfork \
+    -e inject=clone,clone3,fork,vfork:error=EAGAIN:when=3 "$gen" -q --solution='cat >/dev/null; echo 1' --jobs=4
+[ "$status" -eq 1 ] && [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: cannot run the solution on test 2: Resource temporarily unavailable" ] ||
+    fail "a solution that cannot be started: exit $status, $(tail -n 1 "$work/stderr.txt")"
+[ "$(cd "$dir" && ls | grep '\.ans$' | paste -sd ' ')" = "$(names 0 1 | sed 's/\.in$/.ans/' | paste -sd ' ')" ] ||
+    fail "a solution that cannot be started: answers $(cd "$dir" && ls | grep '\.ans$' | paste -sd ' ')"
+[ -z "$(find "$dir" -name '*.tmp')" ] || fail "a solution that cannot be started: left $(find "$dir" -name '*.tmp' | head -3)"
+
+finish "$runs single faults, the removals after them, a failed listing, failed looks and lock, two runs' names, no null device, leftovers not examined, a removal before the lock, a solution not started"
