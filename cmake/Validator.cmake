@@ -13,7 +13,7 @@
 # The parts both validators share; each ends with its own main.
 set(QUORVANDEL_VALIDATOR_PARTS
   base/Compiler.h base/Bytes.h core/Limits.h core/InputRules.h core/LineEnd.h validator/PortableKernels.h
-  format/Reader.h format/Reader.cpp format/InputFormat.h format/InputFormat.cpp)
+  format/Reader.h format/Reader.cpp format/InputFormat.h format/InputFormat.cpp validator/StandardInput.h)
 # Pairs of a part and the program's header it stands in for.
 set(QUORVANDEL_VALIDATOR_STAND_INS validator/PortableKernels.h kernels/Kernels.h)
 

@@ -400,21 +400,14 @@ Opened openHeldForReading(const Folder& folder, const char* name, const FileHold
     }
     if (fd < 0) fd = openat(fdOf(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {nullptr, {0, 0}, errno, false};
-    struct stat info = {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameId(idOf(info), hold.id)) {
-        const int err = errno;
+    struct stat held = {};
+    if (fstat(fd, &held) != 0 || !sameId(idOf(held), hold.id)) {
         close(fd);
-        return {nullptr, {0, 0}, err, true};
+        return {nullptr, {0, 0}, 0, true};
     }
     // Blocking again: a regular file, read as any.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, "rb");
-    if (f == nullptr) {
-        const int err = errno;
-        close(fd);
-        return {nullptr, {0, 0}, err, false};
-    }
-    return {f, idOf(info), 0, false};
+    return readOpened(fd, held);
 }
 
 std::FILE* anonymousFile() { return std::tmpfile(); }

@@ -4,14 +4,9 @@
 // is not; 2 if it cannot be read. Its arguments (--testset, --group) are
 // ignored.
 #include <cstdio>
-#include <cstring>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
-#include "format/InputFormat.h"
 #include "format/Reader.h"
+#include "validator/StandardInput.h"
 
 namespace {
 
@@ -22,18 +17,15 @@ TestReader reader;
 
 int main()
 {
-#ifdef _WIN32
-    // Its bytes as they are, CR LF and all.
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    readerStart(reader, stdin);
-    const bool valid = validateTest(reader);
-    if (readerError(reader) != 0) {
-        std::fprintf(stderr, "cannot read -: %s\n", std::strerror(readerError(reader)));
-        return 2;
+    switch (checkStandardInput(reader, false)) {
+        case Verdict::VALID:
+            return 0;
+        case Verdict::INVALID:
+            std::fprintf(stderr, "-:%lld:%lld: %s\n", readerLine(reader), readerColumn(reader),
+                         readerMessage(reader));
+            return 1;
+        case Verdict::UNREADABLE:
+            break;
     }
-    if (valid) return 0;
-    std::fprintf(stderr, "-:%lld:%lld: %s\n", readerLine(reader), readerColumn(reader),
-                 readerMessage(reader));
-    return 1;
+    return 2;
 }

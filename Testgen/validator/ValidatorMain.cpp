@@ -5,14 +5,9 @@
 // is not; 1 if it cannot be read. Its arguments, which judges pass, are
 // ignored.
 #include <cstdio>
-#include <cstring>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
-#include "format/InputFormat.h"
 #include "format/Reader.h"
+#include "validator/StandardInput.h"
 
 namespace {
 
@@ -23,18 +18,14 @@ TestReader reader;
 
 int main()
 {
-#ifdef _WIN32
-    // Its bytes as they are, CR LF and all.
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    readerStart(reader, stdin);
-    readerAskEnds(reader, LineEnd::LF);
-    const bool valid = validateTest(reader);
-    if (readerError(reader) != 0) {
-        std::fprintf(stderr, "cannot read -: %s\n", std::strerror(readerError(reader)));
-        return 1;
+    switch (checkStandardInput(reader, true)) {
+        case Verdict::VALID:
+            return 42;
+        case Verdict::INVALID:
+            std::printf("-:%lld:%lld: %s\n", readerLine(reader), readerColumn(reader), readerMessage(reader));
+            return std::fflush(stdout) == 0 ? 43 : 1;
+        case Verdict::UNREADABLE:
+            break;
     }
-    if (valid) return 42;
-    std::printf("-:%lld:%lld: %s\n", readerLine(reader), readerColumn(reader), readerMessage(reader));
-    return std::fflush(stdout) == 0 ? 43 : 1;
+    return 1;
 }
