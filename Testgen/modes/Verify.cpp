@@ -246,9 +246,9 @@ void checkAnswer(Check& check, const Solution& solution, int test)
                                     ? platform::Opened{nullptr, {0, 0}, ENOENT, false}
                                     : platform::openRegularFile(setFolder(set, at), name);
     std::FILE* out = in.stream != nullptr ? platform::anonymousFile() : nullptr;
+    if (in.stream != nullptr && out == nullptr) sayError(errno, "cannot hold the solution's output");
     const bool ran = out != nullptr && runSolution(solution, test, in.stream, out);
     if (in.stream != nullptr) std::fclose(in.stream);
-    if (in.stream != nullptr && out == nullptr) sayError(errno, "cannot hold the solution's output");
     std::FILE* answer = nullptr;
     if (ran) {
         const int answerAt = answerPlace(layout, test, name);
