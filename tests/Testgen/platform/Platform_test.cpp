@@ -1,10 +1,13 @@
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +241,90 @@ TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
     if (!taken) GTEST_SKIP() << "this kernel takes no advice for huge pages";
     EXPECT_TRUE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE - 1));
     EXPECT_FALSE(hugePagesAdvisedAt(memory + platform::HUGE_PAGE));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs command with in's bytes on its standard input; its output in out.
+platform::ChildEnd runChild(const char* command, const std::string& input, std::string& output, double seconds,
+                            long long limit = 1 << 20)
+{
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::fflush(in);
+    platform::Child child;
+    EXPECT_EQ(platform::startChild(command, in, out, limit, child), 0) << command;
+    const bool ended = platform::waitAnyChild(&child, 1, platform::monotonicSeconds() + seconds) == 0;
+    platform::ChildEnd end = platform::endChild(child, !ended);
+    end.timedOut = !ended;
+    std::rewind(out);
+    output.clear();
+    for (int c; (c = std::fgetc(out)) != EOF;) output += static_cast<char>(c);
+    std::fclose(in);
+    std::fclose(out);
+    return end;
+}
+
+// A child's input from its start, its output, and what became of it.
+TEST(Child, RunsACommandThroughTheShellAndSaysHowItEnded)
+{
+    const struct {
+        const char* command;
+        const char* output;
+        int status, signal;
+        bool tooMuch;
+    } cases[] = {
+        {"cat", "1 2\n3\n", 0, 0, false},
+        {"read a b; echo $b; exit 3", "2\n", 3, 0, false},
+        {"kill -SEGV $$", "", 0, SIGSEGV, false},
+        // Killed by the file-size limit, and so said by the shell.
+        {"head -c 2000 /dev/zero | tr '\\0' x", "", 0, SIGXFSZ, true},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        const platform::ChildEnd end = runChild(c.command, "1 2\n3\n", output, 30, 1000);
+        EXPECT_EQ(end.status, c.status) << c.command;
+        EXPECT_EQ(end.signal, c.signal) << c.command;
+        EXPECT_EQ(end.tooMuch, c.tooMuch) << c.command;
+        EXPECT_FALSE(end.timedOut) << c.command;
+        if (!c.tooMuch) {
+            EXPECT_EQ(output, c.output) << c.command;
+        }
+    }
+}
+
+// Past its deadline the wait gives up; ending it then ends its whole tree.
+TEST(Child, EndsTheWholeTreeOfAChildPastItsTime)
+{
+    char pids[] = "/tmp/quorvandel-child-XXXXXX";
+    const int fd = mkstemp(pids);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string command = std::string("sleep 100 & echo $! >") + pids + "; sleep 100";
+    std::string output;
+    const platform::ChildEnd end = runChild(command.c_str(), "", output, 0.2);
+    EXPECT_TRUE(end.timedOut);
+    EXPECT_EQ(end.signal, SIGKILL);
+    std::ifstream left(pids);
+    long pid = 0;
+    left >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(static_cast<pid_t>(pid), 0), 0) << "a process of the tree outlived it";
+    std::remove(pids);
+}
+
+// No descriptor of the program's but the three reaches it.
+TEST(Child, GetsNoDescriptorButItsThree)
+{
+    const int extra = open("/dev/null", O_RDONLY);  // not close-on-exec
+    ASSERT_GE(extra, 3);
+    std::string output;
+    runChild("ls /proc/$$/fd | sort -n | paste -sd ' '", "", output, 30);
+    close(extra);
+    EXPECT_EQ(output, "0 1 2\n");
 }
 
 }  // namespace
