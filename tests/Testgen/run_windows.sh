@@ -23,6 +23,11 @@ dlls=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | so
 
 # Everything, wine's prefix and its server's folder too, inside the build folder.
 wine_work "$build_root/run-$preset"
+# One server for the whole script, started before the prefix is made: one
+# that exits between runs can leave a run started at that moment (several
+# start at once below) unable to reach it.
+mkdir -p "$WINEPREFIX"
+[ -z "$wineserver" ] || "$wineserver" -p
 # Makes the prefix up front, so that its messages stay out of the runs' output.
 "$wine" wineboot --init >/dev/null 2>&1
 
