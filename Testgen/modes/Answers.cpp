@@ -7,6 +7,7 @@
 #include "io/Report.h"
 #include "platform/Platform.h"
 #include "set/CompareFile.h"
+#include "set/FinalCheck.h"
 #include "set/WriteSetFile.h"
 
 namespace {
@@ -173,41 +174,28 @@ bool writeAnswers(const SetFolders& set, Replacement* written, const Solution& s
 bool answersStand(const SetFolders& set, Replacement* answers)
 {
     const Layout& layout = *set.layout;
-    for (bool compared = true; compared;) {
-        compared = false;
-        for (int test = 0; test <= numTests; ++test) {
-            Replacement& a = answers[test];
-            // Another run's answer is taken with the very bytes of this run's own.
-            auto sameBytes = [&](std::FILE* theirs) {
-                const platform::Opened own = platform::openHeldForReading(*a.folder, a.target, a.hold);
-                if (own.stream == nullptr) {
-                    errno = own.err != 0 ? own.err : EIO;
-                    return -1;
-                }
-                auto bytes = [&](BlockSink sink) {
-                    static char block[1 << 16];
-                    for (std::size_t got; (got = std::fread(block, 1, sizeof block, own.stream)) > 0;) {
-                        if (!sink(block, got)) return Made::REFUSED;
-                    }
-                    return std::ferror(own.stream) ? Made::REFUSED : Made::PUT;
-                };
-                const int same = fileHolds(comparison, theirs, bytes);
-                const bool readFailed = std::ferror(own.stream) != 0;
-                std::fclose(own.stream);
-                if (readFailed) {
-                    errno = EIO;
-                    return -1;
-                }
-                return same;
-            };
-            bool read = false;
-            const Outcome o = checkReplaced(a, sameBytes, read);
-            compared = compared || read;
-            if (!done(o)) {
-                char name[FILE_NAME_ROOM];
-                return failSetFile(set, "check", answerPlace(layout, test, name), a.target, a, o);
-            }
+    auto file = [answers](int i) -> Replacement& { return answers[i]; };
+    // Another run's answer is taken with the very bytes of this run's own.
+    auto sameBytes = [answers](int i, std::FILE* theirs) {
+        const Replacement& a = answers[i];
+        const platform::Opened own = platform::openHeldForReading(*a.folder, a.target, a.hold);
+        if (own.stream == nullptr) {
+            errno = own.err != 0 ? own.err : EIO;
+            return -1;
         }
-    }
-    return true;
+        auto bytes = [&own](BlockSink sink) { return putFile(own.stream, sink); };
+        const int same = fileHolds(comparison, theirs, bytes);
+        const bool readFailed = std::ferror(own.stream) != 0;
+        std::fclose(own.stream);
+        if (readFailed) {
+            errno = EIO;
+            return -1;
+        }
+        return same;
+    };
+    auto folderOf = [&layout](int i) {
+        char name[FILE_NAME_ROOM];
+        return answerPlace(layout, i, name);
+    };
+    return namesStand(set, numTests + 1, file, sameBytes, folderOf);
 }

@@ -196,7 +196,8 @@ void printSummary(const Check& check, bool quiet, bool answers)
     } else {
         std::printf("%d of %d files %s not the set", check.bad, tests, check.bad == 1 ? "is" : "are");
     }
-    if (hasOwn) std::printf(check.ownBad ? "; %s is not the layout's" : ", and %s is the layout's", layout.ownWhat);
+    if (hasOwn)
+        std::printf(check.ownBad ? "; %s is not the layout's" : ", and %s is the layout's", layout.ownWhat);
     if (check.foreign > 0) {
         char folder[LAYOUT_PATH_ROOM];
         layoutPath(layout, layout.ownFolder, "", folder);
@@ -259,16 +260,15 @@ void checkAnswer(Check& check, const Solution& solution, int test)
         Comparison& c = comparison;
         beginComparison(c, answer);
         std::rewind(out);
-        auto bytes = [out](BlockSink sink) {
-            static char block[1 << 16];
-            for (std::size_t got; (got = std::fread(block, 1, sizeof block, out)) > 0;) {
-                if (!sink(block, got)) return Made::REFUSED;
-            }
-            return Made::PUT;
-        };
         auto compare = compareNextBlock;
-        if (endComparison(c, bytes(compare)) == Mismatch::READ_FAILED) check.unreadable = true;
+        if (endComparison(c, putFile(out, compare)) == Mismatch::READ_FAILED) check.unreadable = true;
         wrong = reportAnswer(c, shown);
+        // The solution's output, read back, is not known to be the answer.
+        if (std::ferror(out)) {
+            sayError(EIO, "cannot read the solution's output on test %d", test);
+            check.unreadable = true;
+            wrong = true;
+        }
         std::fclose(answer);
     }
     if (out != nullptr) std::fclose(out);

@@ -108,6 +108,15 @@ long long mismatchLine(Comparison& c)
     return lines;
 }
 
+Made putFile(std::FILE* file, BlockSink sink)
+{
+    static char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        if (!sink(block, got)) return Made::REFUSED;
+    }
+    return std::ferror(file) ? Made::REFUSED : Made::PUT;
+}
+
 int fileHolds(Comparison& c, std::FILE* file, Producer produce)
 {
     beginComparison(c, file);

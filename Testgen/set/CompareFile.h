@@ -38,6 +38,10 @@ Mismatch endComparison(Comparison& c, Made made);
 // The line of the mismatch, 1-based (rereads the file up to it).
 long long mismatchLine(Comparison& c);
 
+// Hands what file holds, from where it was read to, to sink; REFUSED also
+// when it cannot be read (ferror tells).
+Made putFile(std::FILE* file, BlockSink sink);
+
 // Whether file holds exactly the bytes produce hands on, and nothing more:
 // 1 or 0, or -1 with errno set when it cannot be read.
 int fileHolds(Comparison& c, std::FILE* file, Producer produce);

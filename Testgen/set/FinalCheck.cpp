@@ -9,42 +9,47 @@ namespace {
 // One at a time; its block is too large for the stack.
 Comparison comparison;
 
+}  // namespace
+
 // Success means that every name leads to a complete file of the set, and
 // that each still did at the last look, which is quick: where a name led
 // to another file whose bytes had to be compared, all are looked at once
 // more after that, until a look finds nothing new.
-bool namesHold(const SetFolders& set, Replacement* written, Replacement* own, TestMaker remake)
+bool namesStand(const SetFolders& set, int count, FunctionRef<Replacement&(int i)> file,
+                FunctionRef<int(int i, std::FILE* theirs)> sameBytes, FunctionRef<int(int i)> folderOf)
 {
-    const Layout& layout = *set.layout;
-    const int end = own != nullptr ? numTests + 1 : numTests;
     // Ends, as each comparison is of a file new to its name, and each name
     // takes so many.
     for (bool compared = true; compared;) {
         compared = false;
-        for (int test = 0; test <= end; ++test) {
-            const bool isOwn = test > numTests;
-            Replacement& file = isOwn ? *own : written[test];
-            auto bytes = [&](BlockSink sink) {
-                return isOwn ? putOwnFile(layout, sink) : remake(test, sink);
-            };
-            auto sameBytes = [&](std::FILE* f) { return fileHolds(comparison, f, bytes); };
+        for (int i = 0; i < count; ++i) {
+            Replacement& r = file(i);
+            auto same = [&](std::FILE* theirs) { return sameBytes(i, theirs); };
             bool read = false;
-            const Outcome o = checkReplaced(file, sameBytes, read);
+            const Outcome o = checkReplaced(r, same, read);
             compared = compared || read;
-            if (!done(o)) {
-                char fileName[FILE_NAME_ROOM];
-                const int at = isOwn ? layout.ownFolder : testPlace(layout, test, fileName);
-                return failSetFile(set, "check", at, file.target, file, o);
-            }
+            if (!done(o)) return failSetFile(set, "check", folderOf(i), r.target, r, o);
         }
     }
     return true;
 }
 
-}  // namespace
-
 bool finalCheck(const SetFolders& set, Replacement* written, Replacement* own, TestMaker remake)
 {
-    return namesHold(set, written, own, remake) &&
-           (own == nullptr || !set.layout->ownsFolder || holdsOnlyOwn(set)) && foldersStand(set);
+    const Layout& layout = *set.layout;
+    // The tests, then the layout's own file.
+    auto file = [&](int i) -> Replacement& { return i > numTests ? *own : written[i]; };
+    auto sameBytes = [&](int i, std::FILE* theirs) {
+        auto bytes = [&](BlockSink sink) {
+            return i > numTests ? putOwnFile(layout, sink) : remake(i, sink);
+        };
+        return fileHolds(comparison, theirs, bytes);
+    };
+    auto folderOf = [&](int i) {
+        char fileName[FILE_NAME_ROOM];
+        return i > numTests ? layout.ownFolder : testPlace(layout, i, fileName);
+    };
+    const int count = numTests + 1 + (own != nullptr ? 1 : 0);
+    return namesStand(set, count, file, sameBytes, folderOf) &&
+           (own == nullptr || !layout.ownsFolder || holdsOnlyOwn(set)) && foldersStand(set);
 }

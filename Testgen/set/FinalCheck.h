@@ -4,6 +4,8 @@
 #ifndef QUORVANDEL_FINAL_CHECK_H
 #define QUORVANDEL_FINAL_CHECK_H
 
+#include <cstdio>
+
 #include "base/BlockSink.h"
 #include "base/FunctionRef.h"
 #include "io/SafeReplace.h"
@@ -11,6 +13,15 @@
 
 // Makes test test's bytes again, from nothing, handing them to sink.
 using TestMaker = FunctionRef<Made(int test, BlockSink sink)>;
+
+// Whether the names of files 0 to count - 1 (file(i) each) all lead to
+// their files, or to another run's that sameBytes(i, theirs) finds the very
+// same (1; 0 if not; -1, errno set, if either cannot be read): after a
+// look that had to compare bytes, all are looked at once more, until a look
+// compares nothing. The first that does not is said, as in its folder
+// folderOf(i).
+bool namesStand(const SetFolders& set, int count, FunctionRef<Replacement&(int i)> file,
+                FunctionRef<int(int i, std::FILE* theirs)> sameBytes, FunctionRef<int(int i)> folderOf);
 
 // Whether the names of tests 0 to numTests, written into written (and the
 // layout's own file, into own, if it has one), all lead to complete files
