@@ -322,9 +322,11 @@ TEST(Child, GetsNoDescriptorButItsThree)
     const int extra = open("/dev/null", O_RDONLY);  // not close-on-exec
     ASSERT_GE(extra, 3);
     std::string output;
-    runChild("ls /proc/$$/fd | sort -n | paste -sd ' '", "", output, 30);
+    // One process reads its own table: a pipeline's shell holds its pipes for a
+    // moment, and ls's own listing of the folder is 3.
+    runChild("exec ls -1 /proc/self/fd", "", output, 30);
     close(extra);
-    EXPECT_EQ(output, "0 1 2\n");
+    EXPECT_EQ(output, "0\n1\n2\n3\n");
 }
 
 }  // namespace
