@@ -54,7 +54,7 @@ namespace {
 // that fill its lanes, side by side, and rand30 the few left.
 void drawCoords(int* out, int count)
 {
-    for (int i = kernels().drawLanes(out, count); i < count; ++i) out[i] = toCoord(rand30());
+    for (int i = kernels().drawLanes(runtime::randState, out, count); i < count; ++i) out[i] = toCoord(rand30());
 }
 
 // Draws the first k columns of count rows, row after row; sizes beyond the
@@ -125,13 +125,7 @@ Made makeAndPutTest(int test, BlockSink sink, LineEnd ends)
 void seekTest(int test)
 {
     runtime::srand(SEED);
-    // Three draws a coordinate; the sample draws none.
-    std::uint64_t draws = 0;
-    for (int t = 1; t < test; ++t) {
-        draws +=
-            3ull * static_cast<std::uint64_t>(PLAN[t].k) * static_cast<std::uint64_t>(PLAN[t].n + PLAN[t].q);
-    }
-    runtime::randSkip(draws);
+    runtime::randSkip(drawsBefore(test));
 }
 
 bool checkTest() { return checkSizes() && checkRows(a, n) && checkRows(b, q); }

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     switch (line.mode) {
         case Mode::RUN:
             return runPlan(line.folder, line.ends, line.quiet, *line.layout,
-                           Solution{line.solution, line.timeLimit, line.jobs, line.quiet});
+                           Solution{line.solution, line.timeLimit, line.jobs, line.quiet}, line.threads);
         case Mode::TEST:
             // The test is the mode's product, not a report: a failed write is a failed test.
             return closeStdout(writeOneTest(line.test, line.ends), "cannot write standard output", 1);

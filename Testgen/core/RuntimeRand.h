@@ -54,11 +54,8 @@ constexpr std::uint32_t randJumpMul(std::uint64_t j) { return randJump(j).mul; }
 constexpr std::uint32_t randJumpAdd(std::uint64_t j) { return randJump(j).add; }
 
 // Moves the generator on by j steps, as j calls of rand would.
-inline void randSkip(std::uint64_t j)
-{
-    const RandJump step = randJump(j);
-    randState = (randState * step.mul + step.add) & RAND_MASK;
-}
+inline std::uint64_t randSkipped(std::uint64_t state, std::uint64_t j);
+inline void randSkip(std::uint64_t j) { randState = randSkipped(randState, j); }
 
 // The next three values of rand(), as three calls give them. Each of the
 // three states is reached from the current one by a step of its own, so
@@ -70,13 +67,23 @@ constexpr std::uint64_t RAND_ADD2 = randJumpAdd(2);
 constexpr std::uint64_t RAND_MUL3 = randJumpMul(3);
 constexpr std::uint64_t RAND_ADD3 = randJumpAdd(3);
 
-inline void rand3(int& r1, int& r2, int& r3)
+// The same from a generator state of the caller's (a thread's own).
+inline void rand3(std::uint64_t& state, int& r1, int& r2, int& r3)
 {
-    const std::uint64_t s = randState;
+    const std::uint64_t s = state;
     r1 = randOutput(s * RAND_MUL + RAND_ADD);
     r2 = randOutput(s * RAND_MUL2 + RAND_ADD2);
-    randState = (s * RAND_MUL3 + RAND_ADD3) & RAND_MASK;
-    r3 = randOutput(randState);
+    state = (s * RAND_MUL3 + RAND_ADD3) & RAND_MASK;
+    r3 = randOutput(state);
+}
+
+inline void rand3(int& r1, int& r2, int& r3) { rand3(randState, r1, r2, r3); }
+
+// The state that j steps from state lead to.
+inline std::uint64_t randSkipped(std::uint64_t state, std::uint64_t j)
+{
+    const RandJump step = randJump(j);
+    return (state * step.mul + step.add) & RAND_MASK;
 }
 
 }  // namespace runtime

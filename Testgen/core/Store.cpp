@@ -20,25 +20,28 @@ bool adviseStore()
 }
 [[maybe_unused]] const bool STORE_IN_HUGE_PAGES = adviseStore();
 
-bool checkRule(const InputRule& rule, int v)
+}  // namespace
+
+bool checkRule(const InputRule& rule, int v, char* message)
 {
     if (ruleHolds(rule, v)) return true;
-    char message[128];
-    rangeMessage(message, sizeof message, rule, v);
-    std::fprintf(stderr, "%s\n", message);
+    char said[LIMIT_MESSAGE_ROOM];
+    rangeMessage(message != nullptr ? message : said, LIMIT_MESSAGE_ROOM, rule, v);
+    if (message == nullptr) std::fprintf(stderr, "%s\n", said);
     return false;
 }
 
-}  // namespace
+bool checkSizes()
+{
+    return checkRule(N_RULE, n, nullptr) && checkRule(K_RULE, k, nullptr) && checkRule(Q_RULE, q, nullptr);
+}
 
-bool checkSizes() { return checkRule(N_RULE, n) && checkRule(K_RULE, k) && checkRule(Q_RULE, q); }
+bool checkCoordinate(int v) { return checkRule(COORD_RULE, v, nullptr); }
 
-bool checkCoordinate(int v) { return checkRule(COORD_RULE, v); }
-
-bool checkValues(const int* values, int count)
+bool checkValues(const int* values, int count, char* message)
 {
     for (int i = 0; i < count; ++i) {
-        if (!checkCoordinate(values[i])) return false;
+        if (!checkRule(COORD_RULE, values[i], message)) return false;
     }
     return true;
 }

@@ -40,12 +40,53 @@ constexpr bool planHolds()
 }
 static_assert(planHolds(), "the plan's sizes are within the limits");
 
+// Tests 0 to numTests in the order that threads begin them: the sample
+// first, which the calling thread makes at once, then the most coordinates
+// first, so that the longest does not start last and hold up the end.
+struct PlanOrder {
+    int tests[numTests + 1];
+};
+constexpr PlanOrder largestFirst()
+{
+    PlanOrder order{};
+    for (int i = 0; i <= numTests; ++i) order.tests[i] = i;
+    auto size = [](int test) { return static_cast<long long>(PLAN[test].n + PLAN[test].q) * PLAN[test].k; };
+    for (int i = 2; i <= numTests; ++i) {
+        for (int j = i; j > 1 && size(order.tests[j]) > size(order.tests[j - 1]); --j) {
+            const int t = order.tests[j];
+            order.tests[j] = order.tests[j - 1];
+            order.tests[j - 1] = t;
+        }
+    }
+    return order;
+}
+constexpr PlanOrder THREAD_ORDER = largestFirst();
+
 // The checks of n, k and q, then of each coordinate: false after the first
 // broken limit, reported on standard error.
 bool checkSizes();
 bool checkCoordinate(int v);
 
-// checkCoordinate of each of count values, to the first that breaks it.
-bool checkValues(const int* values, int count);
+// The room for the report of a broken limit.
+constexpr int LIMIT_MESSAGE_ROOM = 128;
+// v held to rule, as the checks above hold it: false after a broken limit,
+// reported on standard error, or where message is not null, put there
+// (LIMIT_MESSAGE_ROOM bytes) for the caller to say when it is its turn.
+bool checkRule(const InputRule& rule, int v, char* message);
+
+// checkCoordinate of each of count values, to the first that breaks it,
+// reported as checkRule reports.
+bool checkValues(const int* values, int count, char* message);
+
+// The generator's draws that tests 1 to test - 1 of the plan take, three a
+// coordinate (the sample draws none): where test test's draws begin.
+constexpr unsigned long long drawsBefore(int test)
+{
+    unsigned long long draws = 0;
+    for (int t = 1; t < test; ++t) {
+        draws += 3ull * static_cast<unsigned long long>(PLAN[t].k) * static_cast<unsigned long long>(PLAN[t].n + PLAN[t].q);
+    }
+    return draws;
+}
 
 #endif

@@ -12,6 +12,7 @@ namespace {
 // The replacements whose temporary files exist, for a stop signal to
 // remove; changed only with the stop signals held.
 Replacement* activeList = nullptr;
+bool stopsDeferred = false;
 
 const char TEMP_SUFFIX[] = ".tmp";
 const int UNIQUE_DIGITS = 16;
@@ -170,10 +171,12 @@ void releaseReplace(Replacement& r)
     while (r.otherCount > 0) platform::releaseHold(r.others[--r.otherCount]);
 }
 
+void deferStops(bool deferred) { stopsDeferred = deferred; }
+
 void stopIfSignalled()
 {
     const int sig = platform::pendingStopSignal();
-    if (sig == 0) return;
+    if (sig == 0 || stopsDeferred) return;
     for (Replacement* r = activeList; r != nullptr; r = r->next) {
         if (r->stream != nullptr) std::fclose(r->stream);
         r->stream = nullptr;

@@ -115,6 +115,9 @@ void releaseReplace(Replacement& r);
 // Where stop signals are only recorded (Windows): cleans up and dies by a
 // pending one. Called between the writes of a replacement.
 void stopIfSignalled();
+// While other threads write into the replacements' streams, which the
+// cleanup closes: stopIfSignalled waits until they are let go of.
+void deferStops(bool deferred);
 // Writes a block to stream, a binary stream written only so, straight to
 // its descriptor, and then stops if a signal is pending: false, with errno
 // set, when the block cannot be written.

@@ -41,18 +41,18 @@ constexpr std::array<std::uint32_t, LANES> ADD1 = jumpAdds<1>(), ADD2 = jumpAdds
 
 // The whole of drawing, inlined into each copy of it that is compiled for a processor.
 // The coordinates from i to count that fill no whole set of lanes, one by one.
-QUORVANDEL_ALWAYS_INLINE void drawOneByOne(int* out, int i, int count)
+QUORVANDEL_ALWAYS_INLINE void drawOneByOne(std::uint64_t& state, int* out, int i, int count)
 {
     for (; i < count; ++i) {
         int r1, r2, r3;
-        runtime::rand3(r1, r2, r3);
+        runtime::rand3(state, r1, r2, r3);
         out[i] = toCoord(rand30Of(r1, r2, r3));
     }
 }
 
-QUORVANDEL_ALWAYS_INLINE int drawLanes(int* out, int count)
+QUORVANDEL_ALWAYS_INLINE int drawLanes(std::uint64_t& state, int* out, int count)
 {
-    std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
+    std::uint32_t s = static_cast<std::uint32_t>(state);
     int i = 0;
     for (; count - i >= LANES; i += LANES) {
         for (int l = 0; l < LANES; ++l) {
@@ -63,29 +63,29 @@ QUORVANDEL_ALWAYS_INLINE int drawLanes(int* out, int count)
         }
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
-    runtime::randState = s;
+    state = s;
     return i;
 }
 
 // Every one of count coordinates: the lanes, then the rest one by one.
-template <int (*LANES_OF)(int*, int)>
-QUORVANDEL_ALWAYS_INLINE void drawAll(int* out, int count)
+template <int (*LANES_OF)(std::uint64_t&, int*, int)>
+QUORVANDEL_ALWAYS_INLINE void drawAll(std::uint64_t& state, int* out, int count)
 {
-    drawOneByOne(out, LANES_OF(out, count), count);
+    drawOneByOne(state, out, LANES_OF(state, out, count), count);
 }
 
 // The body of each level's drawChecked, with that level's draw.
-template <int (*LANES_OF)(int*, int)>
-QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k, int* chunk,
-                                              const int** values)
+template <int (*LANES_OF)(std::uint64_t&, int*, int)>
+QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(std::uint64_t& state, int (*rows)[DIM], int count, int k,
+                                              int* chunk, const int** values)
 {
-    if (k == DIM) {
+    if (k == DIM && rows != nullptr) {
         // Full rows lie one after another: drawn straight into them.
-        drawAll<LANES_OF>(&rows[0][0], count * DIM);
+        drawAll<LANES_OF>(state, &rows[0][0], count * DIM);
         *values = &rows[0][0];
     } else {
-        drawAll<LANES_OF>(chunk, count * k);
-        spreadRows(rows, chunk, count, k);
+        drawAll<LANES_OF>(state, chunk, count * k);
+        if (rows != nullptr) spreadRows(rows, chunk, count, k);
         *values = chunk;
     }
     return allInRange(*values, count * k);
@@ -93,38 +93,42 @@ QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(int (*rows)[DIM], int count, int k
 
 }  // namespace
 
-int drawLanesPortable(int* out, int count) { return drawLanes(out, count); }
+int drawLanesPortable(std::uint64_t& state, int* out, int count) { return drawLanes(state, out, count); }
 
-bool drawCheckedPortable(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+bool drawCheckedPortable(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk, const int** values)
 {
-    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+    return drawCheckedWith<drawLanes>(state, rows, count, k, chunk, values);
 }
 
 #ifdef QUORVANDEL_X86_KERNELS
 
-QUORVANDEL_AVX2 int drawLanesAvx2(int* out, int count) { return drawLanes(out, count); }
-
-QUORVANDEL_AVX2 bool drawCheckedAvx2(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+QUORVANDEL_AVX2 int drawLanesAvx2(std::uint64_t& state, int* out, int count)
 {
-    return drawCheckedWith<drawLanes>(rows, count, k, chunk, values);
+    return drawLanes(state, out, count);
+}
+
+QUORVANDEL_AVX2 bool drawCheckedAvx2(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk,
+                                     const int** values)
+{
+    return drawCheckedWith<drawLanes>(state, rows, count, k, chunk, values);
 }
 
 static_assert(LANES == 16, "one 512-bit register of lanes");
 
-QUORVANDEL_AVX512 int drawLanesAvx512(int* out, int count)
+QUORVANDEL_AVX512 int drawLanesAvx512(std::uint64_t& state, int* out, int count)
 {
     const __m512i mul1 = _mm512_loadu_si512(MUL1.data()), mul2 = _mm512_loadu_si512(MUL2.data()),
                   mul3 = _mm512_loadu_si512(MUL3.data());
     const __m512i add1 = _mm512_loadu_si512(ADD1.data()), add2 = _mm512_loadu_si512(ADD2.data()),
                   add3 = _mm512_loadu_si512(ADD3.data());
     const __m512i tenBits = _mm512_set1_epi32(0x3FF);
-    std::uint32_t s = static_cast<std::uint32_t>(runtime::randState);
+    std::uint32_t s = static_cast<std::uint32_t>(state);
     int i = 0;
     for (; count - i >= LANES; i += LANES) {
-        const __m512i state = _mm512_set1_epi32(static_cast<int>(s));
-        const __m512i s1 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul1), add1);
-        const __m512i s2 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul2), add2);
-        const __m512i s3 = _mm512_add_epi32(_mm512_mullo_epi32(state, mul3), add3);
+        const __m512i lanes = _mm512_set1_epi32(static_cast<int>(s));
+        const __m512i s1 = _mm512_add_epi32(_mm512_mullo_epi32(lanes, mul1), add1);
+        const __m512i s2 = _mm512_add_epi32(_mm512_mullo_epi32(lanes, mul2), add2);
+        const __m512i s3 = _mm512_add_epi32(_mm512_mullo_epi32(lanes, mul3), add3);
         // Bits 19 to 28 of each state, as rand30Of takes bits 3 to 12 of its outputs.
         const __m512i r30 = _mm512_or_si512(
             _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(s1, 19), tenBits),
@@ -133,13 +137,14 @@ QUORVANDEL_AVX512 int drawLanesAvx512(int* out, int count)
         _mm512_storeu_si512(static_cast<void*>(out + i), toCoords16(r30));
         s = s * MUL3[LANES - 1] + ADD3[LANES - 1];
     }
-    runtime::randState = s;
+    state = s;
     return i;
 }
 
-QUORVANDEL_AVX512 bool drawCheckedAvx512(int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+QUORVANDEL_AVX512 bool drawCheckedAvx512(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk,
+                                         const int** values)
 {
-    return drawCheckedWith<drawLanesAvx512>(rows, count, k, chunk, values);
+    return drawCheckedWith<drawLanesAvx512>(state, rows, count, k, chunk, values);
 }
 
 #endif

@@ -12,15 +12,18 @@
 
 struct Kernels {
     // toCoord(rand30()) into out[0] to out[m - 1], in that order, for the
-    // most whole sets of 16 lanes within count: the same values, and the
-    // same generator state after, as m calls. Returns m; the rest are the
-    // caller's, one by one.
-    int (*drawLanes)(int* out, int count);
-    // count rows of k coordinates, every one drawn as drawLanes draws, into
-    // the first k columns of rows, through chunk (room for count * k) where k is
-    // below DIM; *values gets where they lie one after another. Whether all
-    // are within the coordinates' limits.
-    bool (*drawChecked)(int (*rows)[DIM], int count, int k, int* chunk, const int** values);
+    // most whole sets of 16 lanes within count, drawn from the generator
+    // state `state` (runtime::randState, or a thread's own): the same
+    // values, and the same state after, as m calls. Returns m; the rest are
+    // the caller's, one by one.
+    int (*drawLanes)(std::uint64_t& state, int* out, int count);
+    // count rows of k coordinates, every one drawn from state as drawLanes
+    // draws, into the first k columns of rows, through chunk (room for
+    // count * k) where k is below DIM; *values gets where they lie one after
+    // another. rows null: into chunk alone. Whether all are within the
+    // coordinates' limits.
+    bool (*drawChecked)(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk,
+                        const int** values);
     // See DecimalWords.h; nullptr where the level has none.
     bool (*decimalWords)(const int* values, int count, std::uint64_t* words, std::uint32_t* sizes);
     char* (*decimalLines)(const int* values, int count, int cols, char* p);

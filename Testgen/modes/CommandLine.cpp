@@ -215,6 +215,7 @@ bool apply(Reading& r, const Option& o, const char* name, const char* value)
             r.jobsName = name;
             if (!readNumberIn(value, 1, MAX_JOBS, r.line.jobs))
                 usageError(r, "invalid number of jobs '%s' (1 to %d)", value, MAX_JOBS);
+            r.line.threads = r.line.jobs;
             break;
     }
     return false;
@@ -329,6 +330,10 @@ void checkWhole(Reading& r)
         usageError(r, "line ends 'crlf' do not go with layout '%s', whose files are LF", r.layoutValue);
     // A judge's files are LF on every system unless CR LF is asked for.
     if (line.layout != &PLAIN_LAYOUT && !line.endsGiven) line.ends = LineEnd::LF;
+    if (r.jobsName == nullptr) {
+        const int processors = platform::processorCount();
+        line.threads = processors < DEFAULT_THREADS ? processors : DEFAULT_THREADS;
+    }
     switch (line.mode) {
         case Mode::VERIFY:
             if (r.verifyDir != nullptr && line.operandCount > 0) {
@@ -357,7 +362,8 @@ void checkWhole(Reading& r)
 bool readCommandLine(int argc, char** argv, CommandLine& line, char (&error)[USAGE_ERROR_ROOM])
 {
     line = CommandLine{Mode::RUN, 0,        ".",     TEXT_LINE_END,      false, &PLAIN_LAYOUT, false,
-                       0,         argv + 1, nullptr, DEFAULT_TIME_LIMIT, 1};
+                       0,         argv + 1, nullptr, DEFAULT_TIME_LIMIT, 1,
+                       1};
     error[0] = '\0';
     Reading r = {line,    error,   false,   nullptr, nullptr, nullptr, nullptr,
                  nullptr, nullptr, nullptr, nullptr, nullptr, {}};

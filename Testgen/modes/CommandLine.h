@@ -22,7 +22,8 @@ struct CommandLine {
     char** operands;
     const char* solution;  // --solution, or nullptr
     double timeLimit;      // --time-limit, else DEFAULT_TIME_LIMIT
-    int jobs;              // --jobs, else 1
+    int jobs;              // --jobs, else 1: the solutions at once
+    int threads;           // --jobs, else the processors here up to DEFAULT_THREADS
 };
 
 // How long a solution may run on one test, in seconds, unless --time-limit
@@ -30,6 +31,9 @@ struct CommandLine {
 // short enough to end a hung one.
 constexpr double DEFAULT_TIME_LIMIT = 60;
 constexpr int MAX_JOBS = 64;
+// The threads that tests are made and checked on, unless --jobs says
+// otherwise: past it the largest test alone takes most of the time.
+constexpr int DEFAULT_THREADS = 8;
 
 // A message that fits any usage error, the arguments it quotes included.
 constexpr int USAGE_ERROR_ROOM = 512;

@@ -10,6 +10,9 @@
 // missing; quiet leaves out the progress and success lines. With a
 // solution's command, each test's answer too, once the set stands. Returns
 // main's status.
-int runPlan(const char* folder, LineEnd ends, bool quiet, const Layout& layout, const Solution& solution);
+// The tests are made and written on that many threads, as one thread
+// makes and writes them, the same files and the same lines.
+int runPlan(const char* folder, LineEnd ends, bool quiet, const Layout& layout, const Solution& solution,
+            int threads);
 
 #endif

@@ -49,14 +49,14 @@ using Blocks = TestBytes;
 // Hands on the block up to p; returns where the next byte goes.
 char* putBlock(Blocks& out, char* p)
 {
-    return out.sink(block, static_cast<std::size_t>(p - block)) ? block : nullptr;
+    return out.sink(out.block, static_cast<std::size_t>(p - out.block)) ? out.block : nullptr;
 }
 
 // Makes room for that many more lines, and for what decimalLines stores
 // past them, handing the block on when it is nearly full.
 char* roomForLines(Blocks& out, char* p, int lines)
 {
-    return p <= block + sizeof block - lines * LINE_ROOM - DECIMAL_LINES_PAST ? p : putBlock(out, p);
+    return p <= out.blockEnd - lines * LINE_ROOM - DECIMAL_LINES_PAST ? p : putBlock(out, p);
 }
 char* roomForLine(Blocks& out, char* p) { return roomForLines(out, p, 1); }
 
@@ -86,15 +86,16 @@ const int WORD_ROWS = 64;
 // A line of words stores at most DIM words, each from where the one before
 // ends, and the LF after a CR.
 static_assert(DIM * 8 + 1 <= LINE_ROOM, "a line of words keeps within LINE_ROOM");
-static_assert(WORD_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(sizeof block),
+static_assert(WORD_ROWS * LINE_ROOM + DECIMAL_LINES_PAST <= static_cast<int>(MIN_BLOCK_ROOM),
               "a chunk fits a block");
-std::uint64_t chunkWords[WORD_ROWS * DIM];
-std::uint32_t chunkSizes[WORD_ROWS * DIM];
+static_assert(MIN_BLOCK_ROOM <= sizeof block, "the formatter's own block is one");
 
 template <int COLS, LineEnd ENDS>
 char* putRowsInWords(Blocks& out, char* p, const int* rows, int stride, int count, int k, const Kernels& kern)
 {
     int columns[WORD_ROWS * DIM];
+    std::uint64_t chunkWords[WORD_ROWS * DIM];
+    std::uint32_t chunkSizes[WORD_ROWS * DIM];
     for (int i = 0; i < count; i += WORD_ROWS) {
         const int rowsNow = count - i < WORD_ROWS ? count - i : WORD_ROWS;
         // The numbers of the chunk one after another: the rows themselves when
@@ -173,10 +174,16 @@ char* putRows(Blocks& out, char* p, const int* rows, int stride, int count, int 
 
 }  // namespace
 
+void beginTestBytesIn(TestBytes& out, char* start, std::size_t size, int n, int k, LineEnd ends,
+                      BlockSink sink)
+{
+    out = {sink, ends, nullptr, start, start + size};
+    out.p = endLine(putInt(putInt(start, n), k), out.ends);
+}
+
 void beginTestBytes(TestBytes& out, int n, int k, LineEnd ends, BlockSink sink)
 {
-    out = {sink, ends, nullptr};
-    out.p = endLine(putInt(putInt(block, n), k), out.ends);
+    beginTestBytesIn(out, block, sizeof block, n, k, ends, sink);
 }
 
 bool putRowValues(TestBytes& out, const int* values, int rows, int k)

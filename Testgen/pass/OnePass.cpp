@@ -1,6 +1,6 @@
 #include "pass/OnePass.h"
 
-#include "core/Store.h"
+#include "core/RuntimeRand.h"
 #include "kernels/Kernels.h"
 
 namespace {
@@ -9,25 +9,39 @@ namespace {
 // the first-level cache; smaller chunks cost more in calls than they save.
 const int HOT_ROWS = 256;
 
-// Draws count rows of k coordinates into rows, as genTest does, checking and
-// formatting each chunk while made is PUT: the kernel draws, spreads and
-// scans a chunk in its lanes; only a chunk with a value out of range is
-// searched for the first, which is reported.
-void drawAndPutRows(int (*rows)[DIM], int count, int k, TestBytes& out, Made& made)
+// Draws count rows of k coordinates from state, into rows (none: only the
+// chunk), as genTest does, checking and formatting each chunk while made is
+// PUT: the kernel draws, spreads and scans a chunk in its lanes; only a
+// chunk with a value out of range is searched for the first, which is
+// reported as checkRule reports into message.
+void drawAndPutRows(std::uint64_t& state, int (*rows)[DIM], int count, int k, TestBytes& out, Made& made,
+                    char* message)
 {
     const auto drawChecked = kernels().drawChecked;
     int chunk[HOT_ROWS * DIM];
     for (int i = 0; i < count; i += HOT_ROWS) {
         const int rowsNow = count - i < HOT_ROWS ? count - i : HOT_ROWS;
         const int* values = nullptr;
-        const bool inRange = drawChecked(rows + i, rowsNow, k, chunk, &values);
+        const bool inRange = drawChecked(state, rows != nullptr ? rows + i : nullptr, rowsNow, k, chunk, &values);
         if (made != Made::PUT) continue;
-        if (!inRange && !checkValues(values, rowsNow * k)) {
+        if (!inRange && !checkValues(values, rowsNow * k, message)) {
             made = Made::BROKEN_LIMIT;
         } else if (!putRowValues(out, values, rowsNow, k)) {
             made = Made::REFUSED;
         }
     }
+}
+
+// The rows of a test whose first line out has, and the rest of its bytes.
+Made drawAndPutTest(std::uint64_t& state, int (*points)[DIM], int (*queries)[DIM], int n_, int k_, int q_,
+                    TestBytes& out, char* message)
+{
+    Made made = Made::PUT;
+    drawAndPutRows(state, points, n_, k_, out, made, message);
+    if (made == Made::PUT && !putCountLine(out, q_)) made = Made::REFUSED;
+    drawAndPutRows(state, queries, q_, k_, out, made, message);
+    if (made == Made::PUT && !endTestBytes(out)) made = Made::REFUSED;
+    return made;
 }
 
 }  // namespace
@@ -39,12 +53,19 @@ Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends)
     q = q_;
     // Sizes beyond the limits are reported, and nothing is handed on.
     if (!checkSizes()) return Made::BROKEN_LIMIT;
-    Made made = Made::PUT;
     TestBytes out;
     beginTestBytes(out, n, k, ends, sink);
-    drawAndPutRows(a, n, k, out, made);
-    if (made == Made::PUT && !putCountLine(out, q)) made = Made::REFUSED;
-    drawAndPutRows(b, q, k, out, made);
-    if (made == Made::PUT && !endTestBytes(out)) made = Made::REFUSED;
-    return made;
+    return drawAndPutTest(runtime::randState, a, b, n, k, q, out, nullptr);
+}
+
+Made putPlanTestOwn(OwnPass& pass, int test, BlockSink sink, LineEnd ends)
+{
+    const PlanRow& p = PLAN[test];
+    if (!checkRule(N_RULE, p.n, pass.message) || !checkRule(K_RULE, p.k, pass.message) ||
+        !checkRule(Q_RULE, p.q, pass.message))
+        return Made::BROKEN_LIMIT;
+    pass.rand = runtime::randSkipped(SEED, drawsBefore(test));
+    TestBytes out;
+    beginTestBytesIn(out, pass.block, pass.blockSize, p.n, p.k, ends, sink);
+    return drawAndPutTest(pass.rand, nullptr, nullptr, p.n, p.k, p.q, out, pass.message);
 }

@@ -4,8 +4,12 @@
 #ifndef QUORVANDEL_ONE_PASS_H
 #define QUORVANDEL_ONE_PASS_H
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/Limits.h"
 #include "core/LineEnd.h"
+#include "core/Store.h"
 #include "pass/Formatter.h"
 
 // genTest(n_, k_, q_), checkTest and putTest(sink, ends): the same
@@ -15,5 +19,21 @@
 // (never the plan's) nothing is drawn. A broken limit may come after some of
 // the bytes were handed on.
 Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends);
+
+// What a thread of its own makes a test with, sharing nothing: the
+// generator's state, the block the bytes go through (at least
+// MIN_BLOCK_ROOM), and the report of a broken limit, left for the caller
+// to say.
+struct OwnPass {
+    std::uint64_t rand;
+    char* block;
+    std::size_t blockSize;
+    char message[LIMIT_MESSAGE_ROOM];
+};
+// Test test of the plan, 1 to numTests, made and handed on as
+// makeAndPutTest makes it after seekTest(test), the same bytes and the same
+// broken limit, but from pass alone: neither the store nor the generator's
+// one state is touched.
+Made putPlanTestOwn(OwnPass& pass, int test, BlockSink sink, LineEnd ends);
 
 #endif

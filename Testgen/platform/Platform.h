@@ -254,6 +254,36 @@ std::uint64_t uniqueBits();
 // Seconds from a fixed moment, never going back.
 double monotonicSeconds();
 
+// Threads of this process (POSIX threads; Windows threads), for work that
+// shares only what a Gate guards. The stop signals are held back in them,
+// so that a signal is taken by the thread that started them, the one that
+// changes what the signal's cleanup goes through.
+struct Thread {
+    long long h;
+    void (*run)(void* arg);
+    void* arg;
+};
+// Starts run(arg) on a thread of its own with a stack of stackBytes: 0, or
+// the errno of the failure. thread must stay where it is until joined.
+int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t stackBytes);
+// Waits for the thread to end, and lets go of it.
+void joinThread(Thread& thread);
+// A lock, and the one condition that the threads holding it wait for.
+struct Gate {
+    alignas(16) unsigned char room[128];
+};
+void openGate(Gate& gate);
+void closeGate(Gate& gate);
+void lockGate(Gate& gate);
+void unlockGate(Gate& gate);
+// With the lock held: lets go of it until woken or until seconds have
+// passed (or spuriously), and takes it again.
+void waitGate(Gate& gate, double seconds);
+// Wakes every thread waiting at the gate.
+void wakeGate(Gate& gate);
+// The processors this process may run on (its affinity), at least 1.
+int processorCount();
+
 // A command run through the system's shell (the setter's solution), with
 // its whole tree: a process group of its own (POSIX: on Linux this process
 // reaps the orphans of its children, so that every process of the group can

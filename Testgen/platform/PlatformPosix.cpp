@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/Mix.h"
 #include "platform/Platform.h"
@@ -565,6 +568,102 @@ double monotonicSeconds()
     timespec t = {};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+namespace {
+
+extern "C" void* threadStart(void* arg)
+{
+    Thread& thread = *static_cast<Thread*>(arg);
+    thread.run(thread.arg);
+    return nullptr;
+}
+
+struct GateParts {
+    pthread_mutex_t lock;
+    pthread_cond_t woken;
+};
+static_assert(sizeof(GateParts) <= sizeof(Gate::room) && alignof(GateParts) <= alignof(Gate),
+              "a gate's room holds its lock and condition");
+GateParts& partsOf(Gate& gate) { return *reinterpret_cast<GateParts*>(gate.room); }
+static_assert(sizeof(pthread_t) <= sizeof(long long), "a thread's handle fits");
+
+}  // namespace
+
+int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t stackBytes)
+{
+    thread.run = run;
+    thread.arg = arg;
+    pthread_attr_t attr;
+    int err = pthread_attr_init(&attr);
+    if (err != 0) return err;
+    if (stackBytes < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stackBytes = PTHREAD_STACK_MIN;
+    err = pthread_attr_setstacksize(&attr, stackBytes);
+    // Started with the stop signals held back, which it keeps.
+    sigset_t stop, old;
+    sigemptyset(&stop);
+    for (const int sig : STOP_SIGNALS) sigaddset(&stop, sig);
+    pthread_sigmask(SIG_BLOCK, &stop, &old);
+    pthread_t t{};
+    if (err == 0) err = pthread_create(&t, &attr, threadStart, &thread);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
+    if (err == 0) {
+        thread.h = 0;
+        std::memcpy(&thread.h, &t, sizeof t);
+    }
+    return err;
+}
+
+void joinThread(Thread& thread)
+{
+    pthread_t t{};
+    std::memcpy(&t, &thread.h, sizeof t);
+    pthread_join(t, nullptr);
+}
+
+void openGate(Gate& gate)
+{
+    GateParts* parts = new (gate.room) GateParts;
+    pthread_mutex_init(&parts->lock, nullptr);
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&parts->woken, &attr);
+    pthread_condattr_destroy(&attr);
+}
+
+void closeGate(Gate& gate)
+{
+    pthread_cond_destroy(&partsOf(gate).woken);
+    pthread_mutex_destroy(&partsOf(gate).lock);
+}
+
+void lockGate(Gate& gate) { pthread_mutex_lock(&partsOf(gate).lock); }
+
+void unlockGate(Gate& gate) { pthread_mutex_unlock(&partsOf(gate).lock); }
+
+void waitGate(Gate& gate, double seconds)
+{
+    timespec until = {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const long long nanos = static_cast<long long>(seconds * 1e9) + until.tv_nsec;
+    until.tv_sec += static_cast<time_t>(nanos / 1000000000);
+    until.tv_nsec = static_cast<long>(nanos % 1000000000);
+    pthread_cond_timedwait(&partsOf(gate).woken, &partsOf(gate).lock, &until);
+}
+
+void wakeGate(Gate& gate) { pthread_cond_broadcast(&partsOf(gate).woken); }
+
+int processorCount()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
 }
 
 namespace {

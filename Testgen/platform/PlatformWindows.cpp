@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 #include "platform/Mix.h"
 #include "platform/Platform.h"
@@ -611,6 +613,75 @@ double monotonicSeconds()
     QueryPerformanceCounter(&now);
     QueryPerformanceFrequency(&rate);
     return static_cast<double>(now.QuadPart) / static_cast<double>(rate.QuadPart);
+}
+
+namespace {
+
+unsigned __stdcall threadStart(void* arg)
+{
+    Thread& thread = *static_cast<Thread*>(arg);
+    thread.run(thread.arg);
+    return 0;
+}
+
+struct GateParts {
+    SRWLOCK lock;
+    CONDITION_VARIABLE woken;
+};
+static_assert(sizeof(GateParts) <= sizeof(Gate::room) && alignof(GateParts) <= alignof(Gate),
+              "a gate's room holds its lock and condition");
+GateParts& partsOf(Gate& gate) { return *reinterpret_cast<GateParts*>(gate.room); }
+
+}  // namespace
+
+// The stop signals need no holding back: Windows takes them on a thread of
+// its own, and they are only recorded.
+int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t stackBytes)
+{
+    thread.run = run;
+    thread.arg = arg;
+    // Through the runtime, which sets up its own state for the thread.
+    const std::uintptr_t h = _beginthreadex(nullptr, static_cast<unsigned>(stackBytes), threadStart, &thread,
+                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (h == 0) return errno != 0 ? errno : EAGAIN;
+    thread.h = static_cast<long long>(h);
+    return 0;
+}
+
+void joinThread(Thread& thread)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(thread.h));
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+}
+
+void openGate(Gate& gate)
+{
+    GateParts* parts = new (gate.room) GateParts;
+    InitializeSRWLock(&parts->lock);
+    InitializeConditionVariable(&parts->woken);
+}
+
+void closeGate(Gate&) {}
+
+void lockGate(Gate& gate) { AcquireSRWLockExclusive(&partsOf(gate).lock); }
+
+void unlockGate(Gate& gate) { ReleaseSRWLockExclusive(&partsOf(gate).lock); }
+
+void waitGate(Gate& gate, double seconds)
+{
+    SleepConditionVariableSRW(&partsOf(gate).woken, &partsOf(gate).lock, static_cast<DWORD>(seconds * 1000) + 1, 0);
+}
+
+void wakeGate(Gate& gate) { WakeAllConditionVariable(&partsOf(gate).woken); }
+
+int processorCount()
+{
+    DWORD_PTR mine = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system)) return 1;
+    int count = 0;
+    for (; mine != 0; mine &= mine - 1) ++count;
+    return count > 0 ? count : 1;
 }
 
 namespace {

@@ -38,18 +38,15 @@ bool failSetFile(const SetFolders& set, const char* doing, int folderIndex, cons
     return false;
 }
 
-Made writeSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file,
-                  Producer produce)
+Outcome beginSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file)
 {
-    Outcome o = beginReplace(file, setFolder(set, folderIndex), name);
-    if (!done(o)) {
-        failSetFile(set, "write", folderIndex, name, file, o);
-        return Made::REFUSED;
-    }
-    auto write = [&file](const char* data, std::size_t len) { return writeToStream(file.stream, data, len); };
-    errno = 0;
-    const Made made = produce(write);
-    o = endReplace(file, made == Made::PUT, errno);
+    return beginReplace(file, setFolder(set, folderIndex), name);
+}
+
+Made endSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file, Made made,
+                int err)
+{
+    Outcome o = endReplace(file, made == Made::PUT, err);
     if (made == Made::BROKEN_LIMIT) {
         // Replaced, never written through, whatever stood under the name.
         o = beginReplace(file, setFolder(set, folderIndex), name);
@@ -58,6 +55,20 @@ Made writeSetFile(const SetFolders& set, int folderIndex, const char* name, Repl
     if (!done(o)) failSetFile(set, "write", folderIndex, name, file, o);
     if (made != Made::PUT) return made;
     return done(o) ? Made::PUT : Made::REFUSED;
+}
+
+Made writeSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file,
+                  Producer produce)
+{
+    const Outcome o = beginSetFile(set, folderIndex, name, file);
+    if (!done(o)) {
+        failSetFile(set, "write", folderIndex, name, file, o);
+        return Made::REFUSED;
+    }
+    auto write = [&file](const char* data, std::size_t len) { return writeToStream(file.stream, data, len); };
+    errno = 0;
+    const Made made = produce(write);
+    return endSetFile(set, folderIndex, name, file, made, errno);
 }
 
 Made writeTestFile(const SetFolders& set, int testNum, Replacement& file, Producer produce)

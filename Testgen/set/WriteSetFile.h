@@ -17,6 +17,13 @@
 // a limit always left its file (or that failure is said too).
 Made writeSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file,
                   Producer produce);
+// writeSetFile in its two halves, for bytes that another thread puts into
+// file.stream: the temporary file begun (a failure is the caller's to say
+// with failSetFile, "write"), and once the bytes are put, what writeSetFile
+// does after produce returned made (err: the errno of a refused block).
+Outcome beginSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file);
+Made endSetFile(const SetFolders& set, int folderIndex, const char* name, Replacement& file, Made made,
+                int err);
 // Test testNum's file, under the layout's name for it, as writeSetFile.
 Made writeTestFile(const SetFolders& set, int testNum, Replacement& file, Producer produce);
 // The layout's own file, written as writeSetFile writes; false, said, if not.

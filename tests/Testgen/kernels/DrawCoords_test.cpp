@@ -27,7 +27,7 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATimeInWholeLanes)
 
             runtime::srand(seed);
             std::vector<int> drawn(count + 1, 12345);
-            EXPECT_EQ(kernels().drawLanes(drawn.data(), count), lanes) << "count " << count;
+            EXPECT_EQ(kernels().drawLanes(runtime::randState, drawn.data(), count), lanes) << "count " << count;
             EXPECT_TRUE(std::all_of(drawn.begin() + lanes, drawn.end(), [](int v) { return v == 12345; }))
                 << "wrote past its lanes, seed " << seed << ", count " << count;
             drawn.resize(lanes);
@@ -52,10 +52,25 @@ TEST(DrawCoords, DrawCheckedGivesEveryRowAsGenTest)
             std::copy(&a[0][0], &a[0][0] + 256 * DIM, &rows[0][0]);
             int chunk[256 * DIM];
             const int* values = nullptr;
-            EXPECT_TRUE(kernels().drawChecked(rows, count, k, chunk, &values));
+            EXPECT_TRUE(kernels().drawChecked(runtime::randState, rows, count, k, chunk, &values));
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), &rows[0][0]));
             // The query's draws follow the points'.
             for (int c = 0; c < k; ++c) toCoord(rand30());
+            EXPECT_EQ(runtime::rand(), expectedNext);
+
+            // With no rows, from a state of its own, into the chunk alone:
+            // the same values, one row after another, and the same state.
+            std::uint64_t own = 77;
+            const std::uint64_t global = runtime::randState;
+            std::fill(chunk, chunk + 256 * DIM, 12345);
+            EXPECT_TRUE(kernels().drawChecked(own, nullptr, count, k, chunk, &values));
+            EXPECT_EQ(runtime::randState, global) << "the one state was drawn from";
+            EXPECT_EQ(values, chunk);
+            for (int r = 0; r < count; ++r) {
+                for (int c = 0; c < k; ++c) EXPECT_EQ(chunk[r * k + c], expected[r * DIM + c]) << r << ", " << c;
+            }
+            for (int c = 0; c < k; ++c) own = runtime::randSkipped(own, 3);
+            runtime::srand(static_cast<unsigned int>(own));
             EXPECT_EQ(runtime::rand(), expectedNext);
         }
     }
