@@ -18,15 +18,6 @@
 
 namespace {
 
-// Each thread's block for the bytes of its test, smaller than the
-// formatter's own: several at once share the caches.
-const std::size_t THREAD_BLOCK = std::size_t{1} << 18;
-static_assert(THREAD_BLOCK >= MIN_BLOCK_ROOM, "a thread's block is one the formatter takes");
-// As many threads as tests after the sample, at most.
-const int MAX_TEST_THREADS = numTests;
-alignas(64) char threadBlocks[MAX_TEST_THREADS][THREAD_BLOCK];
-OwnPass passes[MAX_TEST_THREADS];
-
 // What became of a test begun on a thread, for the calling thread to take.
 struct TestJob {
     Outcome begun;  // its temporary file's creation
@@ -43,11 +34,7 @@ struct TestJob {
 // signal cleans up is changed by the thread the signal lands on alone.
 bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replacement* written)
 {
-    if (threads > MAX_TEST_THREADS) threads = MAX_TEST_THREADS;
-    for (int i = 0; i < threads; ++i) {
-        passes[i].block = threadBlocks[i];
-        passes[i].blockSize = THREAD_BLOCK;
-    }
+    if (threads > MAX_OWN_PASSES) threads = MAX_OWN_PASSES;
     TestJob jobs[numTests + 1];
     bool begun[numTests + 1] = {};
     int inPlace = 0, said = 0;
@@ -77,7 +64,7 @@ bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replace
             if (stop.load(std::memory_order_relaxed)) return false;
             return platform::writeAll(file.stream, data, len);
         };
-        OwnPass& pass = passes[worker];
+        OwnPass& pass = ownPass(worker);
         errno = 0;
         jobs[test].made = putPlanTestOwn(pass, test, write, set.ends);
         jobs[test].err = errno;

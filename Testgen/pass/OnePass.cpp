@@ -44,7 +44,22 @@ Made drawAndPutTest(std::uint64_t& state, int (*points)[DIM], int (*queries)[DIM
     return made;
 }
 
+// Each thread's block for the bytes of its test, smaller than the
+// formatter's own: several at once share the caches.
+const std::size_t OWN_BLOCK = std::size_t{1} << 18;
+static_assert(OWN_BLOCK >= MIN_BLOCK_ROOM, "a thread's block is one the formatter takes");
+alignas(64) char ownBlocks[MAX_OWN_PASSES][OWN_BLOCK];
+OwnPass passes[MAX_OWN_PASSES];
+
 }  // namespace
+
+OwnPass& ownPass(int number)
+{
+    OwnPass& pass = passes[number];
+    pass.block = ownBlocks[number];
+    pass.blockSize = OWN_BLOCK;
+    return pass;
+}
 
 Made genAndPutTest(int n_, int k_, int q_, BlockSink sink, LineEnd ends)
 {

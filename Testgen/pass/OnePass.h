@@ -30,6 +30,10 @@ struct OwnPass {
     std::size_t blockSize;
     char message[LIMIT_MESSAGE_ROOM];
 };
+// The passes of the threads that make tests, each with its block: one a
+// thread, numbered from 0, at most one for each test after the sample.
+constexpr int MAX_OWN_PASSES = numTests;
+OwnPass& ownPass(int number);
 // Test test of the plan, 1 to numTests, made and handed on as
 // makeAndPutTest makes it after seekTest(test), the same bytes and the same
 // broken limit, but from pass alone: neither the store nor the generator's
