@@ -20,7 +20,7 @@ double millisecondsOf(bool format)
     const auto start = std::chrono::steady_clock::now();
     walkPlan([&](int test) {
         makeTest(test);
-        if (format) putTest(count);
+        if (format) putTest(count, LineEnd::LF);
         return true;
     });
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
