@@ -42,13 +42,14 @@ int main(int argc, char** argv)
             return closeStdout(writeOneTest(line.test, line.ends), "cannot write standard output", 1);
         case Mode::LIST:
             // The table is of the files that --test writes here, unless other line ends are asked for.
-            return reported(listPlan(line.ends, *line.layout));
+            return reported(listPlan(line.ends, *line.layout, line.threads));
         case Mode::VERIFY:
             return reported(verifySet(line.folder, line.quiet, *line.layout,
-                                      Solution{line.solution, line.timeLimit, line.jobs, line.quiet}));
+                                      Solution{line.solution, line.timeLimit, line.jobs, line.quiet},
+                                      line.threads));
         case Mode::VALIDATE:
             return reported(validateFiles(line.operandCount, line.operands, line.quiet,
-                                          line.endsGiven ? &line.ends : nullptr));
+                                          line.endsGiven ? &line.ends : nullptr, line.threads));
         case Mode::HELP:
             printHelp();
             return reported(0);

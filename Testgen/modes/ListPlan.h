@@ -10,6 +10,7 @@
 // lines, bytes and SHA-256 of its file with line ends `ends`. Makes every
 // test to count and hash it; writes no file. Returns 0, or 1 after a broken
 // limit, reported on standard error.
-int listPlan(LineEnd ends, const Layout& layout);
+// The tests are made on that many threads, their rows printed in order.
+int listPlan(LineEnd ends, const Layout& layout, int threads);
 
 #endif

@@ -1,35 +1,61 @@
 #include "modes/Verify.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "QuorvandelTestgen.h"
+#include "core/Store.h"
 #include "io/Report.h"
+#include "pass/OnePass.h"
 #include "platform/Platform.h"
 #include "set/CompareFile.h"
 #include "set/SetFolders.h"
+#include "work/JobsInOrder.h"
 
 namespace {
 
+// What the check of one file says, held until it is that file's turn: a
+// file checked on another thread is said in its order, as one thread says it.
+struct FileSaid {
+    char line[LAYOUT_PATH_ROOM + 128];
+    // Counted into the Check once said; unmade: the file was not compared.
+    bool bad, missing, unreadable, brokenLimit, unmade;
+    char limitMessage[LIMIT_MESSAGE_ROOM];
+};
+
+void clearSaid(FileSaid& f)
+{
+    f.line[0] = '\0';
+    f.bad = f.missing = f.unreadable = f.brokenLimit = f.unmade = false;
+}
+
+// The one line a file's check says.
+template <typename... Args>
+void sayLine(FileSaid& f, const char* format, Args... args)
+{
+    std::snprintf(f.line, sizeof f.line, format, args...);
+}
+
 // One line for a file that is not right; true if it is not.
-bool report(Comparison& c, const char* name)
+bool report(Comparison& c, const char* name, FileSaid& f)
 {
     switch (c.problem) {
         case Mismatch::DIFFERS:
-            std::printf("%s: differs at line %lld\n", name, mismatchLine(c));
+            sayLine(f, "%s: differs at line %lld\n", name, mismatchLine(c));
             break;
         case Mismatch::ENDS_EARLY:
-            std::printf("%s: ends early at line %lld\n", name, mismatchLine(c));
+            sayLine(f, "%s: ends early at line %lld\n", name, mismatchLine(c));
             break;
         case Mismatch::MORE_AFTER:
-            std::printf("%s: has more after the last line\n", name);
+            sayLine(f, "%s: has more after the last line\n", name);
             break;
         case Mismatch::MIXES:
-            std::printf("%s: mixes line ends at line %lld\n", name, mismatchLine(c));
+            sayLine(f, "%s: mixes line ends at line %lld\n", name, mismatchLine(c));
             break;
         case Mismatch::READ_FAILED:
-            std::printf("%s: cannot be read (%s)\n", name, std::strerror(c.readErr));
+            sayLine(f, "%s: cannot be read (%s)\n", name, std::strerror(c.readErr));
             break;
         case Mismatch::NONE:
             return false;
@@ -37,8 +63,9 @@ bool report(Comparison& c, const char* name)
     return true;
 }
 
-// One comparison at a time; its block is too large for the stack.
-Comparison comparison;
+// A comparison for each thread (the first also the calling thread's); its
+// block is too large for the stack.
+Comparison comparisons[MAX_OWN_PASSES];
 
 // The files checked so far against the plan.
 struct Check {
@@ -69,25 +96,25 @@ bool inNoFolder(const SetFolders& set, int folderIndex)
 
 // Opens name in the layout's folder folderIndex (-1: the set's folder) to
 // compare, or says why not (nullptr); the name shown in shown.
-std::FILE* openToCompare(Check& check, int folderIndex, const char* name, char (&shown)[LAYOUT_PATH_ROOM])
+std::FILE* openToCompare(const SetFolders& set, int folderIndex, const char* name,
+                         char (&shown)[LAYOUT_PATH_ROOM], FileSaid& f)
 {
-    const SetFolders& set = *check.set;
     layoutPath(*set.layout, folderIndex, name, shown);
     if (folderIndex >= 0 && !set.there[folderIndex]) {
-        if (!inNoFolder(set, folderIndex)) std::printf("%s: missing\n", shown);
+        if (!inNoFolder(set, folderIndex)) sayLine(f, "%s: missing\n", shown);
         return nullptr;
     }
     // Only a regular file: opening a FIFO or a device could block, or read forever.
     const platform::Opened opened = platform::openRegularFile(setFolder(set, folderIndex), name);
     if (opened.stream == nullptr) {
         if (opened.other) {
-            std::printf("%s: not a regular file\n", shown);
+            sayLine(f, "%s: not a regular file\n", shown);
         } else if (opened.err == ENOENT) {
-            std::printf("%s: missing\n", shown);
-            ++check.missing;
+            sayLine(f, "%s: missing\n", shown);
+            f.missing = true;
         } else {
-            std::printf("%s: cannot be read (%s)\n", shown, std::strerror(opened.err));
-            check.unreadable = true;
+            sayLine(f, "%s: cannot be read (%s)\n", shown, std::strerror(opened.err));
+            f.unreadable = true;
         }
     }
     return opened.stream;
@@ -95,51 +122,104 @@ std::FILE* openToCompare(Check& check, int folderIndex, const char* name, char (
 
 // What the comparison of an open file came to, said; then closed. True if
 // it is not right.
-bool endCheck(Comparison& c, Check& check, Made made, const char* shown)
+bool endCheck(Comparison& c, Made made, const char* shown, FileSaid& f)
 {
-    if (endComparison(c, made) == Mismatch::READ_FAILED) check.unreadable = true;
-    const bool wrong = report(c, shown);
+    if (endComparison(c, made) == Mismatch::READ_FAILED) f.unreadable = true;
+    const bool wrong = report(c, shown, f);
     std::fclose(c.file);
     return wrong;
 }
 
-bool compareNextBlock(const char* expected, std::size_t count)
+// What a file's check said, said now, and counted.
+void sayFile(Check& check, const FileSaid& f)
 {
-    return compareNext(comparison, expected, count);
+    std::fputs(f.line, stdout);
+    if (f.bad) ++check.bad;
+    if (f.missing) ++check.missing;
+    if (f.unreadable) check.unreadable = true;
 }
 
-// Makes the test and compares its file with it; false only when the test
-// broke a limit.
-bool checkNextFile(int test, Check& check)
+// Makes test test as make makes it (from the generator where its draws
+// begin, or with a thread's own pass) and compares its file with it, with
+// the comparison c; the file's check into f. A missing file leaves the
+// test unmade, for the caller to make where the draws of later ones depend on it.
+void checkTestFile(const SetFolders& set, int test, Comparison& c,
+                   FunctionRef<Made(int test, BlockSink sink, LineEnd ends)> make, FileSaid& f)
 {
-    const Layout& layout = *check.set->layout;
+    const Layout& layout = *set.layout;
+    clearSaid(f);
     char name[FILE_NAME_ROOM], shown[LAYOUT_PATH_ROOM];
     const int at = testPlace(layout, test, name);
-    std::FILE* file = openToCompare(check, at, name, shown);
-    Comparison& c = comparison;
+    std::FILE* file = openToCompare(set, at, name, shown, f);
     if (file != nullptr) beginComparison(c, file);
     const LineEnd ends = file != nullptr ? firstLineEnd(c) : LineEnd::LF;
     // A layout's files of LF alone are the set only so: a CR LF one is said so.
     if (file != nullptr && layout.lfOnly && ends == LineEnd::CRLF) {
-        std::printf("%s: CR LF line ends, where the layout's are LF\n", shown);
+        sayLine(f, "%s: CR LF line ends, where the layout's are LF\n", shown);
         std::fclose(file);
         file = nullptr;
     }
     if (file == nullptr) {
-        ++check.bad;
-        // Made even so: every later test depends on its draws.
-        makeTest(test);
-        return true;
+        f.bad = f.unmade = true;
+        return;
     }
-    auto compare = compareNextBlock;
-    const Made made = makeAndPutTest(test, compare, ends);
+    auto compare = [&c](const char* expected, std::size_t count) { return compareNext(c, expected, count); };
+    const Made made = make(test, compare, ends);
     if (made == Made::BROKEN_LIMIT) {
         std::fclose(file);
-        check.brokenLimit = true;
-        return false;
+        f.brokenLimit = true;
+        return;
     }
-    if (endCheck(c, check, made, shown)) ++check.bad;
-    return true;
+    if (endCheck(c, made, shown, f)) f.bad = true;
+}
+
+// The tests one after another, from the one generator: false after a
+// broken limit (reported).
+bool checkTestsInTurn(Check& check)
+{
+    auto make = [](int test, BlockSink sink, LineEnd ends) { return makeAndPutTest(test, sink, ends); };
+    return walkPlan([&](int test) {
+        FileSaid f;
+        checkTestFile(*check.set, test, comparisons[0], make, f);
+        // Made even so: every later test depends on its draws.
+        if (f.unmade) makeTest(test);
+        sayFile(check, f);
+        if (f.brokenLimit) check.brokenLimit = true;
+        return !f.brokenLimit;
+    });
+}
+
+// The same on threads, each test made from its own pass, said in turn.
+bool checkTestsOnThreads(Check& check, int threads)
+{
+    if (threads > MAX_OWN_PASSES) threads = MAX_OWN_PASSES;
+    static FileSaid said[numTests + 1];
+    const SetFolders& set = *check.set;
+    auto begin = [&](int test) {
+        if (test != 0) return true;
+        // The sample here, at once: it draws nothing.
+        auto make = [](int t, BlockSink sink, LineEnd ends) { return makeAndPutTest(t, sink, ends); };
+        checkTestFile(set, 0, comparisons[0], make, said[0]);
+        return false;
+    };
+    auto work = [&](int test, int worker, const std::atomic<bool>&) {
+        OwnPass& pass = ownPass(worker);
+        auto make = [&pass](int t, BlockSink sink, LineEnd ends) { return putPlanTestOwn(pass, t, sink, ends); };
+        checkTestFile(set, test, comparisons[worker], make, said[test]);
+        if (said[test].brokenLimit) std::memcpy(said[test].limitMessage, pass.message, sizeof pass.message);
+    };
+    auto take = [&](int test) {
+        const FileSaid& f = said[test];
+        if (f.brokenLimit) {
+            if (test > 0) std::fprintf(stderr, "%s\n", f.limitMessage);
+            check.brokenLimit = true;
+            return false;
+        }
+        sayFile(check, f);
+        return true;
+    };
+    const JobsInOrder plan = {numTests + 1, THREAD_ORDER.tests, threads, numTests + 1, begin, work, take};
+    return doJobsInOrder(plan) == numTests + 1 && !check.brokenLimit;
 }
 
 // The layout's own file, byte for byte, and nothing else in its folder.
@@ -148,17 +228,20 @@ void checkOwnFile(Check& check)
     const SetFolders& set = *check.set;
     const Layout& layout = *set.layout;
     char shown[LAYOUT_PATH_ROOM];
-    std::FILE* file = openToCompare(check, layout.ownFolder, layout.ownName, shown);
+    FileSaid f;
+    clearSaid(f);
+    std::FILE* file = openToCompare(set, layout.ownFolder, layout.ownName, shown, f);
     check.ownBad = file == nullptr;
     if (file != nullptr) {
-        Comparison& c = comparison;
+        Comparison& c = comparisons[0];
         beginComparison(c, file);
-        auto compare = compareNextBlock;
+        auto compare = [&c](const char* expected, std::size_t count) { return compareNext(c, expected, count); };
         const Made made = putOwnFile(layout, compare);
         // Its bytes are one file's: other line ends are a difference like any.
         if (c.problem == Mismatch::MIXES) c.problem = Mismatch::DIFFERS;
-        check.ownBad = endCheck(c, check, made, shown);
+        check.ownBad = endCheck(c, made, shown, f);
     }
+    sayFile(check, f);
     if (!layout.ownsFolder || !set.there[layout.ownFolder]) return;
     // Its folder goes to the judge whole: anything else there would too.
     auto foreign = [&](const char* name, int) {
@@ -253,14 +336,17 @@ void checkAnswer(Check& check, const Solution& solution, int test)
     std::FILE* answer = nullptr;
     if (ran) {
         const int answerAt = answerPlace(layout, test, name);
-        answer = openToCompare(check, answerAt, name, shown);
+        FileSaid f;
+        clearSaid(f);
+        answer = openToCompare(set, answerAt, name, shown, f);
+        sayFile(check, f);
     }
     bool wrong = answer == nullptr;
     if (answer != nullptr) {
-        Comparison& c = comparison;
+        Comparison& c = comparisons[0];
         beginComparison(c, answer);
         std::rewind(out);
-        auto compare = compareNextBlock;
+        auto compare = [&c](const char* expected, std::size_t count) { return compareNext(c, expected, count); };
         if (endComparison(c, putFile(out, compare)) == Mismatch::READ_FAILED) check.unreadable = true;
         wrong = reportAnswer(c, shown);
         // The solution's output, read back, is not known to be the answer.
@@ -297,7 +383,7 @@ void hintLayout(const Check& check, const char* dir)
 
 }  // namespace
 
-int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution)
+int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution, int threads)
 {
     SetFolders set;
     auto keepOn = [](int) { return true; };
@@ -318,7 +404,11 @@ int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution&
         std::printf("%s: not a folder\n", inSet);
     }
     Check check = {&set, 0, 0, false, false, false, 0, 0};
-    walkPlan([&check](int test) { return checkNextFile(test, check); });
+    if (threads > 1) {
+        checkTestsOnThreads(check, threads);
+    } else {
+        checkTestsInTurn(check);
+    }
     if (layout.ownFolder >= 0 && !check.brokenLimit) checkOwnFile(check);
     for (int test = 0; answers && !check.brokenLimit && test <= numTests; ++test)
         checkAnswer(check, solution, test);

@@ -13,6 +13,7 @@
 // command, also runs it on each test there and holds its output against the
 // test's answer, byte for byte; a solution that fails is said as a run says
 // it. Writes nothing.
-int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution);
+// The test files are checked on that many threads, said in their order.
+int verifySet(const char* dir, bool quiet, const Layout& layout, const Solution& solution, int threads);
 
 #endif
