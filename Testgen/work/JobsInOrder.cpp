@@ -88,10 +88,14 @@ int doJobsInOrder(const JobsInOrder& jobs)
     int begun = 0, taken = 0;
     platform::lockGate(s.gate);
     while (taken < jobs.count) {
+        // Whether anything was begun or taken: then there may be more to do
+        // before any wait.
+        bool moved = false;
         while (!s.stop.load(std::memory_order_relaxed) && begun < jobs.count && begun - taken < window &&
                s.queued - s.claimed < ahead) {
             const int job = jobs.order != nullptr ? jobs.order[begun] : begun;
             ++begun;
+            moved = true;
             platform::unlockGate(s.gate);
             const bool forWorker = jobs.begin(job);
             platform::lockGate(s.gate);
@@ -113,6 +117,7 @@ int doJobsInOrder(const JobsInOrder& jobs)
         }
         while (taken < jobs.count && s.state[taken % RING] == DONE) {
             const int job = taken++;
+            moved = true;
             platform::unlockGate(s.gate);
             const bool keepOn = jobs.take(job);
             platform::lockGate(s.gate);
@@ -126,7 +131,7 @@ int doJobsInOrder(const JobsInOrder& jobs)
             break;
         }
         // Woken as a job is done; a stop signal is looked for meanwhile.
-        platform::waitGate(s.gate, SIGNAL_LOOK_SECONDS);
+        if (!moved) platform::waitGate(s.gate, SIGNAL_LOOK_SECONDS);
     }
     s.ending = true;
     platform::wakeGate(s.gate);

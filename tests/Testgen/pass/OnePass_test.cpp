@@ -176,4 +176,48 @@ TEST(MakeAndPutTest, MakesEveryTestOfThePlanAsMakeTestThenPutTest)
     }
 }
 
+// A thread's own pass makes each test of the plan as the walk of the plan
+// does, through a block of its own of any size the formatter takes, and
+// touches neither the store nor the one generator.
+TEST(PutPlanTestOwn, MakesEveryTestAsSeekTestThenMakeAndPutTestFromItsOwnPassAlone)
+{
+    static char smallBlock[MIN_BLOCK_ROOM];
+    for (const LineEnd ends : {LineEnd::LF, LineEnd::CRLF}) {
+        for (int test = 1; test <= numTests; ++test) {
+            SCOPED_TRACE(::testing::Message() << "test " << test << (ends == LineEnd::CRLF ? " CR LF" : ""));
+            seekTest(test);
+            Collected plain;
+            ASSERT_EQ(makeAndPutTest(test, plain, ends), Made::PUT);
+
+            fillStore(SENTINEL);
+            runtime::srand(1234);
+            const Leftover before = leftover();
+            OwnPass& pass = test % 2 == 0 ? ownPass(MAX_OWN_PASSES - 1) : ownPass(0);
+            OwnPass small = pass;
+            small.block = smallBlock;
+            small.blockSize = sizeof smallBlock;
+            for (OwnPass* p : {&pass, &small}) {
+                Collected own;
+                EXPECT_EQ(putPlanTestOwn(*p, test, own, ends), Made::PUT);
+                EXPECT_TRUE(sameBytes(own.bytes, plain.bytes));
+            }
+            EXPECT_TRUE(sameLeftover(leftover(), before));
+        }
+    }
+}
+
+// A broken limit in a thread's check is put into its message, for its
+// caller to say in turn, and nothing is said meanwhile.
+TEST(CheckRule, PutsABrokenLimitIntoTheMessageGivenAndSaysNothing)
+{
+    const int values[] = {0, MAX_COORD, MAX_COORD + 1, MIN_COORD - 1};
+    char message[LIMIT_MESSAGE_ROOM] = "";
+    bool held = true;
+    EXPECT_EQ(captured(stderr, [&] { held = checkValues(values, 4, message); }), "");
+    EXPECT_FALSE(held);
+    const std::string said = captured(stderr, [&] { checkValues(values, 4, nullptr); });
+    EXPECT_EQ(std::string(message) + "\n", said);
+    EXPECT_NE(said.find("1000001"), std::string::npos) << said;
+}
+
 }  // namespace

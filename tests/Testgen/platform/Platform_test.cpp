@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,6 +329,59 @@ TEST(Child, GetsNoDescriptorButItsThree)
     runChild("exec ls -1 /proc/self/fd", "", output, 30);
     close(extra);
     EXPECT_EQ(output, "0\n1\n2\n3\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What a thread found of itself, and the gate it waits at.
+struct ThreadSeen {
+    platform::Gate gate;
+    bool go = false;
+    bool waited = false;
+    sigset_t mask;
+};
+
+void waitForGo(void* arg)
+{
+    ThreadSeen& seen = *static_cast<ThreadSeen*>(arg);
+    pthread_sigmask(SIG_SETMASK, nullptr, &seen.mask);
+    platform::lockGate(seen.gate);
+    while (!seen.go) platform::waitGate(seen.gate, 10);
+    seen.waited = true;
+    platform::unlockGate(seen.gate);
+}
+
+// A thread runs with the stop signals held back, which the thread that
+// started it keeps taking, and waits at a gate until woken.
+TEST(Threads, RunWithTheStopSignalsHeldBackAndWaitAtAGateUntilWoken)
+{
+    ThreadSeen seen;
+    platform::openGate(seen.gate);
+    platform::Thread thread;
+    ASSERT_EQ(platform::startThread(thread, waitForGo, &seen, 1 << 16), 0);
+    platform::lockGate(seen.gate);
+    seen.go = true;
+    platform::wakeGate(seen.gate);
+    platform::unlockGate(seen.gate);
+    platform::joinThread(thread);
+    platform::closeGate(seen.gate);
+    EXPECT_TRUE(seen.waited);
+    sigset_t mine;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        EXPECT_EQ(sigismember(&seen.mask, sig), 1) << sig;
+        EXPECT_EQ(sigismember(&mine, sig), 0) << sig;
+    }
+}
+
+TEST(Threads, ProcessorsAreThoseOfTheAffinity)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(platform::processorCount(), CPU_COUNT(&set));
 }
 
 }  // namespace
