@@ -1,5 +1,7 @@
 #include "kernels/Kernels.h"
 
+#include <atomic>
+
 #include "kernels/DecimalWords.h"
 #include "kernels/DrawCoords.h"
 #include "kernels/Isa.h"
@@ -24,15 +26,14 @@ const Kernels AVX512 = {drawLanesAvx512,    drawCheckedAvx512, decimalWordsAvx51
 #endif
 
 // A variable, not a static of the function, whose guard would bring in the
-// C++ runtime's library.
+// C++ runtime's library. Threads may ask first at the same moment: one
+// picks, the others wait the moment it takes.
 Kernels chosen;
-bool picked = false;
+enum { UNPICKED, PICKING, PICKED };
+std::atomic<int> pickState{UNPICKED};
 
-}  // namespace
-
-const Kernels& kernels()
+void pick()
 {
-    if (picked) return chosen;
     chosen = PORTABLE;
 #ifdef QUORVANDEL_X86_KERNELS
     const cpu::Isa level = cpu::isa();
@@ -40,6 +41,19 @@ const Kernels& kernels()
     if (level == cpu::Isa::AVX512) chosen = AVX512;
     if (cpu::hasSha()) chosen.sha256Blocks = sha256BlocksSha;
 #endif
-    picked = true;
+}
+
+}  // namespace
+
+const Kernels& kernels()
+{
+    if (pickState.load(std::memory_order_acquire) == PICKED) return chosen;
+    int expected = UNPICKED;
+    if (pickState.compare_exchange_strong(expected, PICKING, std::memory_order_acq_rel)) {
+        pick();
+        pickState.store(PICKED, std::memory_order_release);
+    }
+    while (pickState.load(std::memory_order_acquire) != PICKED) {
+    }
     return chosen;
 }
