@@ -235,7 +235,9 @@ void checkOwnFile(Check& check)
     if (file != nullptr) {
         Comparison& c = comparisons[0];
         beginComparison(c, file);
-        auto compare = [&c](const char* expected, std::size_t count) { return compareNext(c, expected, count); };
+        auto compare = [](const char* expected, std::size_t count) {
+            return compareNext(comparisons[0], expected, count);
+        };
         const Made made = putOwnFile(layout, compare);
         // Its bytes are one file's: other line ends are a difference like any.
         if (c.problem == Mismatch::MIXES) c.problem = Mismatch::DIFFERS;
@@ -346,7 +348,9 @@ void checkAnswer(Check& check, const Solution& solution, int test)
         Comparison& c = comparisons[0];
         beginComparison(c, answer);
         std::rewind(out);
-        auto compare = [&c](const char* expected, std::size_t count) { return compareNext(c, expected, count); };
+        auto compare = [](const char* expected, std::size_t count) {
+            return compareNext(comparisons[0], expected, count);
+        };
         if (endComparison(c, putFile(out, compare)) == Mismatch::READ_FAILED) check.unreadable = true;
         wrong = reportAnswer(c, shown);
         // The solution's output, read back, is not known to be the answer.
