@@ -58,7 +58,9 @@ const char USAGE_END[] =
     "                           answer to its output\n"
     "      --time-limit=SECONDS\n"
     "                           a solution's time on one test (default %g)\n"
-    "      --jobs=N             run up to N solutions at once (1 to %d, default 1)\n"
+    "      --jobs=N             make and check the tests on N threads (1 to %d;\n"
+    "                           default the processors here, at most %d) and run\n"
+    "                           up to N solutions at once (default 1)\n"
     "  -q, --quiet              no progress or success lines; failures still show\n"
     "Options may come before or after the operands; '--' ends them.\n"
     "\n"
@@ -116,7 +118,7 @@ void printHelp()
     char text[sizeof LAYOUT_TEXT + sizeof layouts];
     std::snprintf(text, sizeof text, "%s%s", LAYOUT_TEXT, layouts);
     printWrapped(LAYOUT_OPTION, text);
-    std::printf(USAGE_END, DEFAULT_TIME_LIMIT, MAX_JOBS);
+    std::printf(USAGE_END, DEFAULT_TIME_LIMIT, MAX_JOBS, DEFAULT_THREADS);
 }
 
 void printVersion() { std::printf(VERSION, PROGRAM, QUORVANDEL_VERSION, QUORVANDEL_COPYRIGHT); }
