@@ -54,7 +54,8 @@ namespace {
 // that fill its lanes, side by side, and rand30 the few left.
 void drawCoords(int* out, int count)
 {
-    for (int i = kernels().drawLanes(runtime::randState, out, count); i < count; ++i) out[i] = toCoord(rand30());
+    for (int i = kernels().drawLanes(runtime::randState, out, count); i < count; ++i)
+        out[i] = toCoord(rand30());
 }
 
 // Draws the first k columns of count rows, row after row; sizes beyond the

@@ -180,7 +180,8 @@ int main(int argc, char** argv)
     const bool done = !writing      ? readFloor(paths, total)
                       : threads > 0 ? writeThreadsFloor(argv[2], threads)
                                     : writeFloor(argv[2]);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!done) {
         std::perror("floors");
         return 1;

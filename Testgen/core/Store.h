@@ -84,7 +84,8 @@ constexpr unsigned long long drawsBefore(int test)
 {
     unsigned long long draws = 0;
     for (int t = 1; t < test; ++t) {
-        draws += 3ull * static_cast<unsigned long long>(PLAN[t].k) * static_cast<unsigned long long>(PLAN[t].n + PLAN[t].q);
+        draws += 3ull * static_cast<unsigned long long>(PLAN[t].k) *
+                 static_cast<unsigned long long>(PLAN[t].n + PLAN[t].q);
     }
     return draws;
 }

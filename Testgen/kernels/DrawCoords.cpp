@@ -95,7 +95,8 @@ QUORVANDEL_ALWAYS_INLINE bool drawCheckedWith(std::uint64_t& state, int (*rows)[
 
 int drawLanesPortable(std::uint64_t& state, int* out, int count) { return drawLanes(state, out, count); }
 
-bool drawCheckedPortable(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk, const int** values)
+bool drawCheckedPortable(std::uint64_t& state, int (*rows)[DIM], int count, int k, int* chunk,
+                         const int** values)
 {
     return drawCheckedWith<drawLanes>(state, rows, count, k, chunk, values);
 }

@@ -68,7 +68,8 @@ bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replace
         errno = 0;
         jobs[test].made = putPlanTestOwn(pass, test, write, set.ends);
         jobs[test].err = errno;
-        if (jobs[test].made == Made::BROKEN_LIMIT) std::memcpy(jobs[test].message, pass.message, sizeof pass.message);
+        if (jobs[test].made == Made::BROKEN_LIMIT)
+            std::memcpy(jobs[test].message, pass.message, sizeof pass.message);
     };
     auto take = [&](int test) {
         TestJob& job = jobs[test];

@@ -204,7 +204,9 @@ bool checkTestsOnThreads(Check& check, int threads)
     };
     auto work = [&](int test, int worker, const std::atomic<bool>&) {
         OwnPass& pass = ownPass(worker);
-        auto make = [&pass](int t, BlockSink sink, LineEnd ends) { return putPlanTestOwn(pass, t, sink, ends); };
+        auto make = [&pass](int t, BlockSink sink, LineEnd ends) {
+            return putPlanTestOwn(pass, t, sink, ends);
+        };
         checkTestFile(set, test, comparisons[worker], make, said[test]);
         if (said[test].brokenLimit) std::memcpy(said[test].limitMessage, pass.message, sizeof pass.message);
     };

@@ -22,7 +22,8 @@ void drawAndPutRows(std::uint64_t& state, int (*rows)[DIM], int count, int k, Te
     for (int i = 0; i < count; i += HOT_ROWS) {
         const int rowsNow = count - i < HOT_ROWS ? count - i : HOT_ROWS;
         const int* values = nullptr;
-        const bool inRange = drawChecked(state, rows != nullptr ? rows + i : nullptr, rowsNow, k, chunk, &values);
+        const bool inRange =
+            drawChecked(state, rows != nullptr ? rows + i : nullptr, rowsNow, k, chunk, &values);
         if (made != Made::PUT) continue;
         if (!inRange && !checkValues(values, rowsNow * k, message)) {
             made = Made::BROKEN_LIMIT;

@@ -670,7 +670,8 @@ void unlockGate(Gate& gate) { ReleaseSRWLockExclusive(&partsOf(gate).lock); }
 
 void waitGate(Gate& gate, double seconds)
 {
-    SleepConditionVariableSRW(&partsOf(gate).woken, &partsOf(gate).lock, static_cast<DWORD>(seconds * 1000) + 1, 0);
+    SleepConditionVariableSRW(&partsOf(gate).woken, &partsOf(gate).lock,
+                              static_cast<DWORD>(seconds * 1000) + 1, 0);
 }
 
 void wakeGate(Gate& gate) { WakeAllConditionVariable(&partsOf(gate).woken); }

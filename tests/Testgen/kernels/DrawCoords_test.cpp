@@ -27,7 +27,8 @@ TEST(DrawCoords, GivesTheValuesAndTheStateOfOneCallAtATimeInWholeLanes)
 
             runtime::srand(seed);
             std::vector<int> drawn(count + 1, 12345);
-            EXPECT_EQ(kernels().drawLanes(runtime::randState, drawn.data(), count), lanes) << "count " << count;
+            EXPECT_EQ(kernels().drawLanes(runtime::randState, drawn.data(), count), lanes)
+                << "count " << count;
             EXPECT_TRUE(std::all_of(drawn.begin() + lanes, drawn.end(), [](int v) { return v == 12345; }))
                 << "wrote past its lanes, seed " << seed << ", count " << count;
             drawn.resize(lanes);
@@ -67,7 +68,8 @@ TEST(DrawCoords, DrawCheckedGivesEveryRowAsGenTest)
             EXPECT_EQ(runtime::randState, global) << "the one state was drawn from";
             EXPECT_EQ(values, chunk);
             for (int r = 0; r < count; ++r) {
-                for (int c = 0; c < k; ++c) EXPECT_EQ(chunk[r * k + c], expected[r * DIM + c]) << r << ", " << c;
+                for (int c = 0; c < k; ++c)
+                    EXPECT_EQ(chunk[r * k + c], expected[r * DIM + c]) << r << ", " << c;
             }
             for (int c = 0; c < k; ++c) own = runtime::randSkipped(own, 3);
             runtime::srand(static_cast<unsigned int>(own));

@@ -36,13 +36,15 @@ TEST_F(ValidateFiles, ReportsEachInvalidFileAndGoesOnPastOnesThatCannotBeRead)
             std::string out;
             const std::string err = captured(stderr, [&] {
                 out = captured(stdout, [&] {
-                    status = validateFiles(static_cast<int>(argv.size()), argv.data(), false, nullptr, threads);
+                    status =
+                        validateFiles(static_cast<int>(argv.size()), argv.data(), false, nullptr, threads);
                 });
             });
             EXPECT_EQ(status, c.status) << c.files[0] << ", " << threads << " threads";
             EXPECT_EQ(out, c.out) << c.files[0] << ", " << threads << " threads";
             if (c.status == 2) {
-                EXPECT_THAT(err, ::testing::MatchesRegex("quorvandel-testgen: cannot read [a-z]+\\.in: .+\n"));
+                EXPECT_THAT(err,
+                            ::testing::MatchesRegex("quorvandel-testgen: cannot read [a-z]+\\.in: .+\n"));
             } else {
                 EXPECT_EQ(err, "");
             }

@@ -250,8 +250,8 @@ TEST(HugePages, AdvisesTheWholeHugePagesOfTheBytes)
 namespace {
 
 // Runs command with in's bytes on its standard input; its output in out.
-platform::ChildEnd runChild(const char* command, const std::string& input, std::string& output, double seconds,
-                            long long limit = 1 << 20)
+platform::ChildEnd runChild(const char* command, const std::string& input, std::string& output,
+                            double seconds, long long limit = 1 << 20)
 {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();

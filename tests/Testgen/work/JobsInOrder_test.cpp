@@ -39,7 +39,8 @@ int runJobs(int count, const std::vector<int>& order, int threads, int window, i
         seen.taken.push_back(job);
         return job != stopAt;
     };
-    const JobsInOrder jobs = {count, order.empty() ? nullptr : order.data(), threads, window, begin, work, take};
+    const JobsInOrder jobs = {count, order.empty() ? nullptr : order.data(), threads, window, begin, work,
+                              take};
     return doJobsInOrder(jobs);
 }
 
