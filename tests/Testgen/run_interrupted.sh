@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Stops real runs by SIGINT, SIGTERM, SIGKILL, SIGPIPE and SIGHUP at moments seen from
 # outside (the moment a test's temporary file is made, or its file appears
-# under its name), for every test, half of them over an older complete set;
-# then a run under a file size limit, a run whose standard error is closed,
-# and two and sixteen runs at once in one folder. Checks that no test-named
-# file is ever left partial, and that a stopped run leaves nothing behind.
+# under its name), for every test, on threads and on one, half of them over
+# an older complete set; then runs under file size limits, a run whose
+# standard error is closed, and two and sixteen runs at once in one folder.
+# Checks that no test-named file is ever left partial, and that a stopped
+# run leaves nothing behind.
 # Usage: run_interrupted.sh GENERATOR MANIFEST RACER
 set -euo pipefail
 . "$(dirname "$0")/testgen_lib.sh"
@@ -22,6 +23,8 @@ runs=0
 interrupted=0
 for test in $(seq 0 "$LAST"); do
     for moment in made named; do
+      # The default's threads, and one thread.
+      for jobs in "" --jobs=1; do
         runs=$((runs + 1))
         sig=${signals[$((runs % ${#signals[@]}))]}
         name=$(names "$test" "$test")
@@ -31,11 +34,11 @@ for test in $(seq 0 "$LAST"); do
         dir=$work/stop-$runs
         over=""
         if [ $((runs % 2)) -eq 0 ]; then cp -r "$work/older" "$dir"; over=" over an older set"; else mkdir "$dir"; fi
-        case="SIG$sig when $name is $moment$over"
+        case="SIG$sig when $name is $moment$over${jobs:+, $jobs}"
         status=0
         # Over an older set, the file under its name is there from the start: it is
         # renamed over, which is what shows.
-        (cd "$dir" && exec "$racer" stop . "$prefix" "$(kill -l "$sig")" "$gen" 2>/dev/null) || status=$?
+        (cd "$dir" && exec "$racer" stop . "$prefix" "$(kill -l "$sig")" "$gen" $jobs 2>/dev/null) || status=$?
         if [ "$status" -eq 0 ]; then
             # The signal is sent at the moment seen, but a loaded machine may run
             # the rest of the set before it lands: then the set must be whole.
@@ -57,6 +60,7 @@ for test in $(seq 0 "$LAST"); do
             check_set "$dir" "$case: the run after it is not complete"
         fi
         rm -rf "$dir"
+      done
     done
 done
 
@@ -67,21 +71,31 @@ status=0
 [ "$status" -eq 0 ] || fail "SIGHUP ignored from the start: exit $status, not 0"
 check_set "$work/nohup" "SIGHUP ignored from the start: files are not complete"
 
-# --- a file-size limit -----------------------------------------------------------
-LIMIT_KIB=2000
-big=$(cd "$work/older" && for f in $(names 0 "$LAST"); do
-    [ "$(wc -c <"$f")" -gt $((LIMIT_KIB * 1024)) ] && { echo "$f"; break; }
-done)
-test_num=$((10#$(echo "$big" | cut -d . -f 2)))
-mkdir "$work/limit"
-status=0
-(cd "$work/limit" && ulimit -f "$LIMIT_KIB" && "$gen" >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
-[ "$status" -eq 1 ] || fail "file-size limit: exit $status, not 1"
-diff <(progress "$test_num"; echo "quorvandel-testgen: cannot write $big: File too large") "$work/stderr.txt" >/dev/null ||
-    fail "file-size limit: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
-diff <(names 0 $((test_num - 1))) <(ls -A "$work/limit") >/dev/null ||
-    fail "file-size limit: not exactly the files before $big: $(ls -A "$work/limit" | paste -sd ' ')"
-check_no_partial "$work/limit" "$manifest" "file-size limit"
+# --- file-size limits ---------------------------------------------------------
+# The first test past the limit fails, on threads too, where every test
+# past it does: one limit that the middle of the set passes, and one that
+# the largest test alone does.
+largest=$(cd "$work/older" && stat -c %s $(names 0 "$LAST") | sort -n | tail -n 1)
+for limit_kib in 2000 $(((largest - 1) / 1024)); do
+    big=$(cd "$work/older" && for f in $(names 0 "$LAST"); do
+        [ "$(wc -c <"$f")" -gt $((limit_kib * 1024)) ] && { echo "$f"; break; }
+    done)
+    test_num=$((10#$(echo "$big" | cut -d . -f 2)))
+    for jobs in "" --jobs=1; do
+        case="file-size limit of $limit_kib KiB${jobs:+, $jobs}"
+        dir=$work/limit
+        mkdir "$dir"
+        status=0
+        (cd "$dir" && ulimit -f "$limit_kib" && "$gen" $jobs >"$work/stdout.txt" 2>"$work/stderr.txt") || status=$?
+        [ "$status" -eq 1 ] || fail "$case: exit $status, not 1"
+        diff <(progress "$test_num"; echo "quorvandel-testgen: cannot write $big: File too large") "$work/stderr.txt" >/dev/null ||
+            fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
+        diff <(names 0 $((test_num - 1))) <(ls -A "$dir") >/dev/null ||
+            fail "$case: not exactly the files before $big: $(ls -A "$dir" | paste -sd ' ')"
+        check_no_partial "$dir" "$manifest" "$case"
+        rm -rf "$dir"
+    done
+done
 
 # --- standard error closed (SIGPIPE) ------------------------------------------------
 # A pipe whose reader is gone before the run starts: the first progress line
@@ -130,4 +144,4 @@ done
 # Most moments leave the run whole tests to go, far more than the signal takes.
 [ "$interrupted" -ge $((runs / 2)) ] || fail "only $interrupted of $runs runs were stopped before they finished"
 
-finish "$interrupted of $runs runs stopped by a signal at seen moments, an ignored SIGHUP, a file-size limit, a closed pipe and two runs at once"
+finish "$interrupted of $runs runs stopped by a signal at seen moments, an ignored SIGHUP, file-size limits, a closed pipe and two runs at once"

@@ -119,19 +119,23 @@ done
 
 # --- a run slowed down in its last rename while another, in another namespace, completes ---
 # Its temporary file of the last test is complete and closed but not yet renamed:
-# the other run's look for leftovers must keep it, in either direction.
+# the other run's look for leftovers must keep it, in either direction. The
+# last rename is the last test's, on threads as on one: it is held once every
+# test below it is in place and its file complete.
 last=$(names "$LAST" "$LAST")
 last_re=${last//./\\.}
-for slow_side in namespace host; do
+while read -r slow_side jobs; do
     dir=$work/slow-$slow_side
     mkdir "$dir"
-    slow=("$strace" -f -qq -o /dev/null -e inject=renameat:delay_enter=3000000:when=$COUNT "$gen")
+    slow=("$strace" -f -qq -o /dev/null -e inject=renameat:delay_enter=3000000:when=$COUNT "$gen" $jobs)
     fast=("$gen")
     if [ "$slow_side" = namespace ]; then slow=("${in_namespace[@]}" "${slow[@]}"); else fast=("${in_namespace[@]}" "$gen"); fi
+    case="slow run in the $slow_side${jobs:+, $jobs}"
     (cd "$dir" && exec "${slow[@]}" 2>"$work/slow.txt") &
     slow_pid=$!
     for _ in $(seq 1 1000); do
-        [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] || ! kill -0 "$slow_pid" 2>/dev/null && break
+        [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] && [ "$(test_files "$dir" | wc -l)" -eq "$LAST" ] ||
+            ! kill -0 "$slow_pid" 2>/dev/null && break
         sleep 0.01
     done
     # Complete: its size is the final one once the writes are done.
@@ -141,16 +145,19 @@ for slow_side in namespace host; do
         sleep 0.01
     done
     run_in "$dir" "${fast[@]}"
-    check_complete_status "slow run in the $slow_side, other run"
+    check_complete_status "$case, other run"
     [ -n "$(cd "$dir" && ls -A | grep -E "^$last_re\\..+\\.tmp\$")" ] ||
-        fail "slow run in the $slow_side: its temporary file was gone before its rename"
+        fail "$case: its temporary file was gone before its rename"
     status=0
     wait "$slow_pid" || status=$?
     [ "$status" -eq 0 ] && [ "$(tail -n 1 "$work/slow.txt")" = "Generated all tests successfully." ] ||
-        fail "slow run in the $slow_side: exit $status, $(tail -n 1 "$work/slow.txt")"
-    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "slow run in the $slow_side: not exactly the $COUNT files: $(leftovers "$dir")"
-    check_set "$dir" "slow run in the $slow_side: files are not complete"
-done
+        fail "$case: exit $status, $(tail -n 1 "$work/slow.txt")"
+    diff <(names 0 "$LAST") <(ls -A "$dir") >/dev/null || fail "$case: not exactly the $COUNT files: $(leftovers "$dir")"
+    check_set "$dir" "$case: files are not complete"
+done <<EOF
+namespace
+host --jobs=1
+EOF
 
 # --- the folder of -o swapped for a link while a rename is held back -----------
 # The other user owns the folder's parent, so may rename it; the run must
@@ -354,8 +361,9 @@ done < <(printf '%s\t%s\t%s\n' \
 owned=$work/owned
 mkdir "$work/stock"
 chown nobody:nogroup "$work/stock"
-# CASE<tab>FOLDER WATCHED<tab>THE NAME THAT STARTS THE RACER
-while IFS=$'\t' read -r case watched prefix; do
+# CASE<tab>FOLDER WATCHED<tab>THE NAME THAT STARTS THE RACER<tab>THE RUN'S THREADS
+# The last test's temporary file is made late on one thread, early on threads.
+while IFS=$'\t' read -r case watched prefix jobs; do
     rm -rf "$owned"
     mkdir -p "$owned/input_validators/quorvandel" "$owned/data/secret"
     chown nobody:nogroup "$owned/input_validators/quorvandel"
@@ -363,7 +371,7 @@ while IFS=$'\t' read -r case watched prefix; do
     as_other sh -c 'echo "#!/bin/sh" >"$1"' sh "$work/stock/build"
     start_racer put "$owned/$watched" "$prefix" "$owned/input_validators/quorvandel/build" "$work/stock/build"
     run_in "$work" "$strace" -qq -o /dev/null -e inject=renameat:delay_enter=300000:when=$((COUNT + 1)) \
-        "$gen" -o "$owned" --layout=kattis
+        "$gen" -o "$owned" --layout=kattis $jobs
     stop_racer
     [ "$(stat -c %U "$owned/input_validators/quorvandel/build" 2>&1)" = nobody ] ||
         fail "$case: their file is not there: $(cat "$work/racer.txt")"
@@ -371,9 +379,10 @@ while IFS=$'\t' read -r case watched prefix; do
     [ "$(tail -n 1 "$work/stderr.txt")" = "quorvandel-testgen: $owned/input_validators/quorvandel/build: not the layout's; its folder holds quorvandel-validator.cpp alone" ] &&
         ! grep -qxF "Generated all tests successfully." "$work/stderr.txt" ||
         fail "$case: unexpected standard error: $(tail -n 2 "$work/stderr.txt" | paste -sd '|')"
-done < <(printf '%s\t%s\t%s\n' \
-    "a file put there once the validator's temporary file is made" input_validators/quorvandel quorvandel-validator.cpp. \
-    "a file put there once the last test's temporary file is made" data/secret "$(basename "$(kattis_path "$LAST")").")
+done < <(printf '%s\t%s\t%s\t%s\n' \
+    "a file put there once the validator's temporary file is made" input_validators/quorvandel quorvandel-validator.cpp. "" \
+    "a file put there once the last test's temporary file is made, on threads" data/secret "$(basename "$(kattis_path "$LAST")")." "" \
+    "a file put there once the last test's temporary file is made, on one thread" data/secret "$(basename "$(kattis_path "$LAST")")." --jobs=1)
 
 # --- --verify while a test's name is exchanged, again and again, with a link to a device ---
 # The device is a node of the null device's numbers, so that the watch on it
