@@ -268,6 +268,10 @@ struct Thread {
 int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t stackBytes);
 // Waits for the thread to end, and lets go of it.
 void joinThread(Thread& thread);
+// On a thread started so: a stop signal aimed at it alone (POSIX), held
+// back there, is taken from it and sent to the process, whose starting
+// thread takes it. Called between the thread's pieces of work.
+void passOnStopSignals();
 // A lock, and the one condition that the threads holding it wait for.
 struct Gate {
     alignas(16) unsigned char room[128];

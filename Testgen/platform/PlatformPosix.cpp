@@ -615,6 +615,15 @@ int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t s
     return err;
 }
 
+void passOnStopSignals()
+{
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (const int sig : STOP_SIGNALS) sigaddset(&stop, sig);
+    const timespec now = {0, 0};
+    for (int sig; (sig = sigtimedwait(&stop, nullptr, &now)) > 0;) kill(getpid(), sig);
+}
+
 void joinThread(Thread& thread)
 {
     pthread_t t{};

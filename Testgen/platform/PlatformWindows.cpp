@@ -648,6 +648,8 @@ int startThread(Thread& thread, void (*run)(void* arg), void* arg, std::size_t s
     return 0;
 }
 
+void passOnStopSignals() {}
+
 void joinThread(Thread& thread)
 {
     HANDLE h = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(thread.h));

@@ -37,6 +37,7 @@ void workClaimed(Shared& s, int number)
     const int job = s.queue[s.claimed++ % RING];
     platform::unlockGate(s.gate);
     s.jobs->work(job, number, s.stop);
+    platform::passOnStopSignals();
     platform::lockGate(s.gate);
     s.state[job % RING] = DONE;
     platform::wakeGate(s.gate);

@@ -467,6 +467,17 @@ for sig in INT TERM HUP INT TERM HUP; do
     rm -rf "$dir"
 done
 
+# --- a stop signal aimed at a thread alone, as it writes: passed on, and taken ---
+ordinal=$((first_write + RANDOM % (most_writes - first_write + 1)))
+case="SIGTERM sent to each thread alone at its write #$ordinal"
+dir=$work/aimed
+mkdir "$dir"
+run_in "$dir" perl -e 'system @ARGV; print(($? & 127) ? "killed by signal " . ($? & 127) : "exit " . ($? >> 8), "\n")' \
+    "$strace" -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGTERM:when="$ordinal" "$gen" "${THREADED[@]}"
+[ "$(cat "$work/stdout.txt")" = "killed by signal 15" ] || fail "$case: $(cat "$work/stdout.txt"), not killed by signal 15"
+check_no_partial "$dir" "$manifest" "$case"
+[ -z "$(leftovers "$dir")" ] || fail "$case: left $(leftovers "$dir")"
+
 # --- threads that cannot be started: fewer, or none, and the same run ------------
 # The call that starts a thread, as a traced run makes it.
 (cd "$work/trace" && rm -f -- * && "$strace" -f -qq -o "$work/starts.txt" -e trace=clone,clone3 "$gen" "${THREADED[@]}" 2>/dev/null)
