@@ -137,15 +137,19 @@ for call in openat close fchmod renameat flock newfstatat; do
     grep "^$call " "$work/calls-threads.txt" |
         awk '{ c[NR] = $1 " " $2 } END { print c[1]; print c[2]; print c[int((NR + 1) / 2)]; print c[NR] }' | uniq
 done >"$work/faults-threads.txt"
-# Writes are counted on each thread: the main thread's second is the first
-# test's, and from past its last (a failed run says no more than a whole
-# one), the Nth of every thread that makes that many, up to the writes of
-# the largest test, which a thread begins with.
+# Writes are counted on each thread: the main thread's first into a test
+# file is the first test's (after a progress line, and whatever a
+# sanitizer's runtime writes first), and from past its last (a failed run
+# says no more than a whole one), the Nth of every thread that makes that
+# many, up to the writes of the largest test, which a thread begins with.
 main_writes=$(awk 'NR == 1 { main = $1 } $1 == main && $2 ~ /^write\(/' "$work/trace-threads.txt" | wc -l)
+main_test_write=$(awk 'NR == 1 { main = $1 } $1 == main && $2 ~ /^write\(/ { n++ }
+    $1 == main && /^[0-9]+ +write\([0-9]+<[^>]*Quorvandel\.[0-9]+\.in\./ { print n; exit }' "$work/trace-threads.txt")
+[ -n "$main_test_write" ] || fail "trace: the main thread writes no test file"
 most_writes=$(grep -oE 'write\([0-9]+<[^>]*Quorvandel\.[0-9]+\.in\.' "$work/trace-threads.txt" | grep -oE 'Quorvandel\.[0-9]+' | sort | uniq -c | sort -rn | awk 'NR == 1 { print $1 }')
 [ "$main_writes" -lt "$most_writes" ] || fail "trace: the largest test takes $most_writes writes, the main thread $main_writes"
 first_write=$((main_writes + 1))
-printf 'write %s\n' 2 "$first_write" $(((first_write + most_writes) / 2)) "$most_writes" >>"$work/faults-threads.txt"
+printf 'write %s\n' "${main_test_write:-2}" "$first_write" $(((first_write + most_writes) / 2)) "$most_writes" >>"$work/faults-threads.txt"
 failed_tests=" "
 while read -r call ordinal; do
     runs=$((runs + 1))
