@@ -6,8 +6,8 @@
 #include "QuorvandelTestgen.h"
 #include "hash/Sha256.h"
 #include "pass/OnePass.h"
+#include "pass/PlanOnThreads.h"
 #include "platform/Platform.h"
-#include "work/JobsInOrder.h"
 
 namespace {
 
@@ -67,35 +67,26 @@ bool listTest(int test, LineEnd ends, const Layout& layout)
 // The rows on threads, each test made from its own pass, printed in turn.
 bool listOnThreads(LineEnd ends, const Layout& layout, int threads)
 {
-    if (threads > MAX_OWN_PASSES) threads = MAX_OWN_PASSES;
     static Hashed hashed[numTests + 1];
-    static char limitMessages[numTests + 1][LIMIT_MESSAGE_ROOM];
-    bool holds[numTests + 1] = {};
     PlanRow sample = {};
-    auto begin = [&](int test) {
-        if (test != 0) return true;
-        // The sample here, at once, through the store: it draws nothing.
-        holds[0] = hashStoreTest(0, ends, hashed[0]);
+    auto begin = [](int) { return true; };
+    // The sample through the store, as the walk of the plan makes it.
+    auto makeSample = [&]() {
+        if (!hashStoreTest(0, ends, hashed[0])) return Made::BROKEN_LIMIT;
         sample = PlanRow{n, k, q};
-        return false;
+        return Made::PUT;
     };
-    auto work = [&](int test, int worker, const std::atomic<bool>&) {
-        OwnPass& pass = ownPass(worker);
+    auto make = [&](int test, OwnPass& pass, int, const std::atomic<bool>&) {
         startHashed(hashed[test]);
         auto add = hashInto(hashed[test]);
-        holds[test] = putPlanTestOwn(pass, test, add, ends) == Made::PUT;
-        if (!holds[test]) std::snprintf(limitMessages[test], LIMIT_MESSAGE_ROOM, "%s", pass.message);
+        return putPlanTestOwn(pass, test, add, ends);
     };
-    auto take = [&](int test) {
-        if (!holds[test]) {
-            if (test > 0) std::fprintf(stderr, "%s\n", limitMessages[test]);
-            return false;
-        }
+    auto take = [&](int test, Made made) {
+        if (made != Made::PUT) return false;
         printRow(test, test == 0 ? sample : PLAN[test], hashed[test], layout);
         return true;
     };
-    const JobsInOrder plan = {numTests + 1, THREAD_ORDER.tests, threads, numTests + 1, begin, work, take};
-    return doJobsInOrder(plan) == numTests + 1 && holds[numTests];
+    return walkPlanOnThreads(PlanOnThreads{threads, begin, makeSample, make, take});
 }
 
 }  // namespace

@@ -4,27 +4,18 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 #include "QuorvandelTestgen.h"
 #include "io/Report.h"
 #include "io/SafeReplace.h"
 #include "pass/OnePass.h"
+#include "pass/PlanOnThreads.h"
 #include "platform/Platform.h"
 #include "set/FinalCheck.h"
 #include "set/SetFolders.h"
 #include "set/WriteSetFile.h"
-#include "work/JobsInOrder.h"
 
 namespace {
-
-// What became of a test begun on a thread, for the calling thread to take.
-struct TestJob {
-    Outcome begun;  // its temporary file's creation
-    Made made;
-    int err;  // of a refused block
-    char message[LIMIT_MESSAGE_ROOM];
-};
 
 // The tests made and written on threads, as walkPlan with printTest makes
 // and writes them one after another: the same progress lines, each once
@@ -34,12 +25,12 @@ struct TestJob {
 // signal cleans up is changed by the thread the signal lands on alone.
 bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replacement* written)
 {
-    if (threads > MAX_OWN_PASSES) threads = MAX_OWN_PASSES;
-    TestJob jobs[numTests + 1];
-    bool begun[numTests + 1] = {};
+    Outcome begun[numTests + 1];  // each temporary file's creation
+    int errs[numTests + 1];       // of a refused block
+    bool wasBegun[numTests + 1] = {};
     int inPlace = 0, said = 0;
     auto sayProgress = [&]() {
-        for (; said <= inPlace && said <= numTests && begun[said]; ++said) {
+        for (; said <= inPlace && said <= numTests && wasBegun[said]; ++said) {
             if (!quiet) std::fprintf(stderr, "Generating test %d...\n", said);
         }
     };
@@ -47,40 +38,34 @@ bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replace
     int places[numTests + 1];
     for (int test = 0; test <= numTests; ++test) places[test] = testPlace(*set.layout, test, names[test]);
     auto begin = [&](int test) {
-        begun[test] = true;
+        wasBegun[test] = true;
         sayProgress();
-        if (test == 0) {
-            // The sample, here and now, as one thread makes it: it is first.
-            auto make = [&set](BlockSink sink) { return makeAndPutTest(0, sink, set.ends); };
-            jobs[0].made = writeTestFile(set, 0, written[0], make);
-            return false;
-        }
-        jobs[test].begun = beginSetFile(set, places[test], names[test], written[test]);
-        return done(jobs[test].begun);
+        if (test == 0) return false;
+        begun[test] = beginSetFile(set, places[test], names[test], written[test]);
+        return done(begun[test]);
     };
-    auto work = [&](int test, int worker, const std::atomic<bool>& stop) {
-        Replacement& file = written[test];
-        auto write = [&](const char* data, std::size_t len) {
-            if (stop.load(std::memory_order_relaxed)) return false;
-            return platform::writeAll(file.stream, data, len);
+    // The sample as one thread writes it: it is first.
+    auto sample = [&]() {
+        auto make = [&set](BlockSink sink) { return makeAndPutTest(0, sink, set.ends); };
+        return writeTestFile(set, 0, written[0], make);
+    };
+    auto make = [&](int test, OwnPass& pass, int, const std::atomic<bool>& stop) {
+        std::FILE* stream = written[test].stream;
+        auto write = [stream, &stop](const char* data, std::size_t len) {
+            return !stop.load(std::memory_order_relaxed) && platform::writeAll(stream, data, len);
         };
-        OwnPass& pass = ownPass(worker);
         errno = 0;
-        jobs[test].made = putPlanTestOwn(pass, test, write, set.ends);
-        jobs[test].err = errno;
-        if (jobs[test].made == Made::BROKEN_LIMIT)
-            std::memcpy(jobs[test].message, pass.message, sizeof pass.message);
+        const Made made = putPlanTestOwn(pass, test, write, set.ends);
+        errs[test] = errno;
+        return made;
     };
-    auto take = [&](int test) {
-        TestJob& job = jobs[test];
-        Made made = job.made;
+    auto take = [&](int test, Made made) {
         if (test > 0) {
-            if (!done(job.begun)) {
-                failSetFile(set, "write", places[test], names[test], written[test], job.begun);
+            if (!done(begun[test])) {
+                failSetFile(set, "write", places[test], names[test], written[test], begun[test]);
                 return false;
             }
-            if (made == Made::BROKEN_LIMIT) std::fprintf(stderr, "%s\n", job.message);
-            made = endSetFile(set, places[test], names[test], written[test], made, job.err);
+            made = endSetFile(set, places[test], names[test], written[test], made, errs[test]);
         }
         // A broken limit ends the run with status 1, as any failure.
         if (made != Made::PUT) return false;
@@ -90,14 +75,13 @@ bool writeTestsOnThreads(const SetFolders& set, bool quiet, int threads, Replace
     };
     // Signals wait for the threads to end before anything is cleaned up.
     deferStops(true);
-    const JobsInOrder plan = {numTests + 1, THREAD_ORDER.tests, threads, numTests + 1, begin, work, take};
-    const int taken = doJobsInOrder(plan);
+    walkPlanOnThreads(PlanOnThreads{threads, begin, sample, make, take});
     deferStops(false);
     stopIfSignalled();
     if (inPlace == numTests + 1) return true;
     // Those begun above the one that failed leave nothing.
-    for (int test = taken; test <= numTests; ++test) {
-        if (!begun[test] || test == 0 || !done(jobs[test].begun)) continue;
+    for (int test = inPlace + 1; test <= numTests; ++test) {
+        if (!wasBegun[test] || !done(begun[test])) continue;
         const Outcome o = abandonReplace(written[test]);
         if (o.removeErr != 0) {
             char path[platform::PATH_ROOM];

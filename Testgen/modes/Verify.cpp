@@ -9,10 +9,10 @@
 #include "core/Store.h"
 #include "io/Report.h"
 #include "pass/OnePass.h"
+#include "pass/PlanOnThreads.h"
 #include "platform/Platform.h"
 #include "set/CompareFile.h"
 #include "set/SetFolders.h"
-#include "work/JobsInOrder.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ struct FileSaid {
     char line[LAYOUT_PATH_ROOM + 128];
     // Counted into the Check once said; unmade: the file was not compared.
     bool bad, missing, unreadable, brokenLimit, unmade;
-    char limitMessage[LIMIT_MESSAGE_ROOM];
 };
 
 void clearSaid(FileSaid& f)
@@ -190,38 +189,34 @@ bool checkTestsInTurn(Check& check)
 }
 
 // The same on threads, each test made from its own pass, said in turn.
-bool checkTestsOnThreads(Check& check, int threads)
+void checkTestsOnThreads(Check& check, int threads)
 {
-    if (threads > MAX_OWN_PASSES) threads = MAX_OWN_PASSES;
     static FileSaid said[numTests + 1];
     const SetFolders& set = *check.set;
-    auto begin = [&](int test) {
-        if (test != 0) return true;
-        // The sample here, at once: it draws nothing.
+    auto checked = [](const FileSaid& f) { return f.brokenLimit ? Made::BROKEN_LIMIT : Made::PUT; };
+    auto begin = [](int) { return true; };
+    // The sample at once: it draws nothing.
+    auto sample = [&]() {
         auto make = [](int t, BlockSink sink, LineEnd ends) { return makeAndPutTest(t, sink, ends); };
         checkTestFile(set, 0, comparisons[0], make, said[0]);
-        return false;
+        return checked(said[0]);
     };
-    auto work = [&](int test, int worker, const std::atomic<bool>&) {
-        OwnPass& pass = ownPass(worker);
-        auto make = [&pass](int t, BlockSink sink, LineEnd ends) {
+    auto make = [&](int test, OwnPass& pass, int worker, const std::atomic<bool>&) {
+        auto own = [&pass](int t, BlockSink sink, LineEnd ends) {
             return putPlanTestOwn(pass, t, sink, ends);
         };
-        checkTestFile(set, test, comparisons[worker], make, said[test]);
-        if (said[test].brokenLimit) std::memcpy(said[test].limitMessage, pass.message, sizeof pass.message);
+        checkTestFile(set, test, comparisons[worker], own, said[test]);
+        return checked(said[test]);
     };
-    auto take = [&](int test) {
-        const FileSaid& f = said[test];
-        if (f.brokenLimit) {
-            if (test > 0) std::fprintf(stderr, "%s\n", f.limitMessage);
+    auto take = [&](int test, Made made) {
+        if (made == Made::BROKEN_LIMIT) {
             check.brokenLimit = true;
             return false;
         }
-        sayFile(check, f);
+        sayFile(check, said[test]);
         return true;
     };
-    const JobsInOrder plan = {numTests + 1, THREAD_ORDER.tests, threads, numTests + 1, begin, work, take};
-    return doJobsInOrder(plan) == numTests + 1 && !check.brokenLimit;
+    walkPlanOnThreads(PlanOnThreads{threads, begin, sample, make, take});
 }
 
 // The layout's own file, byte for byte, and nothing else in its folder.
