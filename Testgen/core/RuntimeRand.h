@@ -53,8 +53,14 @@ constexpr RandJump randJump(std::uint64_t j)
 constexpr std::uint32_t randJumpMul(std::uint64_t j) { return randJump(j).mul; }
 constexpr std::uint32_t randJumpAdd(std::uint64_t j) { return randJump(j).add; }
 
+// The state that j steps from state lead to.
+inline std::uint64_t randSkipped(std::uint64_t state, std::uint64_t j)
+{
+    const RandJump step = randJump(j);
+    return (state * step.mul + step.add) & RAND_MASK;
+}
+
 // Moves the generator on by j steps, as j calls of rand would.
-inline std::uint64_t randSkipped(std::uint64_t state, std::uint64_t j);
 inline void randSkip(std::uint64_t j) { randState = randSkipped(randState, j); }
 
 // The next three values of rand(), as three calls give them. Each of the
@@ -78,13 +84,6 @@ inline void rand3(std::uint64_t& state, int& r1, int& r2, int& r3)
 }
 
 inline void rand3(int& r1, int& r2, int& r3) { rand3(randState, r1, r2, r3); }
-
-// The state that j steps from state lead to.
-inline std::uint64_t randSkipped(std::uint64_t state, std::uint64_t j)
-{
-    const RandJump step = randJump(j);
-    return (state * step.mul + step.add) & RAND_MASK;
-}
 
 }  // namespace runtime
 
