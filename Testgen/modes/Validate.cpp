@@ -20,8 +20,7 @@ TestReader& ownReader() { return readers[MAX_WORKERS]; }
 
 // What the validation of one file came to, said when it is the file's turn.
 struct FileResult {
-    int openErr;  // the file could not be opened
-    int readErr;
+    int err;  // of the open or a read: the file cannot be read
     bool valid;
     long long line, column;
     char message[128];
@@ -32,14 +31,16 @@ void validateFile(const char* name, TestReader& r, const LineEnd* asked, FileRes
     // "-" is standard input, read as bytes like a file.
     const bool isStdin = std::strcmp(name, "-") == 0;
     if (isStdin) platform::setBinaryMode(stdin);
+    errno = 0;
     std::FILE* f = isStdin ? stdin : std::fopen(name, "rb");
-    result.openErr = f == nullptr ? (errno != 0 ? errno : EIO) : 0;
+    result.err = f == nullptr ? (errno != 0 ? errno : EIO) : 0;
     if (f == nullptr) return;
     readerStart(r, f);
     if (asked != nullptr) readerAskEnds(r, *asked);
     result.valid = validateTest(r);
     if (!isStdin) std::fclose(f);
-    result.readErr = readerError(r);
+    result.err = readerError(r);
+    if (result.valid || result.err != 0) return;
     result.line = readerLine(r);
     result.column = readerColumn(r);
     std::snprintf(result.message, sizeof result.message, "%s", readerMessage(r));
@@ -48,12 +49,8 @@ void validateFile(const char* name, TestReader& r, const LineEnd* asked, FileRes
 // Says what became of the file; returns the status it brings.
 int sayResult(const char* name, const FileResult& result, int& valid)
 {
-    if (result.openErr != 0) {
-        sayError(result.openErr, "cannot read %s", name);
-        return 2;
-    }
-    if (result.readErr != 0) {
-        sayError(result.readErr, "cannot read %s", name);
+    if (result.err != 0) {
+        sayError(result.err, "cannot read %s", name);
         return 2;
     }
     if (result.valid) {
@@ -78,7 +75,6 @@ int validateFiles(int count, char* const* names, bool quiet, const LineEnd* aske
     if (threads <= 1) {
         for (int i = 0; i < count; ++i) {
             FileResult result;
-            errno = 0;
             validateFile(names[i], ownReader(), asked, result);
             sayOf(i, result);
         }
@@ -88,12 +84,10 @@ int validateFiles(int count, char* const* names, bool quiet, const LineEnd* aske
         auto begin = [&](int i) {
             // Standard input on this thread, in turn: it is one stream however often named.
             if (std::strcmp(names[i], "-") != 0) return true;
-            errno = 0;
             validateFile(names[i], ownReader(), asked, results[i % MAX_WINDOW]);
             return false;
         };
         auto work = [&](int i, int worker, const std::atomic<bool>&) {
-            errno = 0;
             validateFile(names[i], readers[worker], asked, results[i % MAX_WINDOW]);
         };
         auto take = [&](int i) {

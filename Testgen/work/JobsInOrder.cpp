@@ -123,8 +123,10 @@ int doJobsInOrder(const JobsInOrder& jobs)
             const bool keepOn = jobs.take(job);
             platform::lockGate(s.gate);
             s.state[job % RING] = WAITING;
-            if (!keepOn) s.stop.store(true);
-            if (!keepOn) break;
+            if (!keepOn) {
+                s.stop.store(true);
+                break;
+            }
         }
         if (s.stop.load(std::memory_order_relaxed) || taken == jobs.count) break;
         if (platform::pendingStopSignal() != 0) {
